@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Snipview
+# need, but only those that are missing (through sudo when not root).
+set -euo pipefail
+
+PACKAGES=(
+  # tool chain
+  cmake ninja-build g++ pkg-config ccache
+  # windows, image codecs (TIFF, WebP), SVG
+  qt6-base-dev qt6-image-formats-plugins qt6-svg-dev
+  # GIF writer, JSON
+  libgif-dev nlohmann-json3-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # a font for text drawn on images without a desktop
+  fonts-dejavu-core
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root or sudo." >&2; exit 1; }
+  SUDO=(sudo)
+fi
+echo "Installing missing packages: ${missing[*]}"
+"${SUDO[@]}" apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

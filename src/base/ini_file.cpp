@@ -1,0 +1,335 @@
+#include "base/ini_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+#include <utility>
+
+#include "base/error.h"
+#include "base/numbers.h"
+
+// The file is handled as a list of raw lines, each with its own line end, so
+// that a rewrite reproduces every line it does not change byte for byte. Only
+// the line holding the written key is rebuilt, and new lines are inserted
+// whole.
+
+namespace {
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+// Files created here use CR LF: result files are exchanged with Windows
+// tools, which write and expect that form.
+const QByteArray kNewFileLineEnd("\r\n");
+
+struct Line {
+  enum Kind { kOther, kSection, kKey };
+
+  QByteArray text;  // the raw bytes without the line end
+  QByteArray end;   // "\r\n", "\n", or empty for a last line without one
+  Kind kind = kOther;
+  QString name;   // section or key name, blanks removed
+  QString value;  // key value, blanks removed
+};
+
+// Comments, blank lines and anything else that is neither a header nor a key
+// line stay kOther. Key lines before the first header are kept as kOther too,
+// since they belong to no section (see Document::Parse).
+void Classify(Line& line) {
+  const QString text = QString::fromUtf8(line.text).trimmed();
+  if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#')) return;
+  if (text.startsWith(u'[') && text.endsWith(u']')) {
+    line.kind = Line::kSection;
+    line.name = text.mid(1, text.size() - 2).trimmed();
+    return;
+  }
+  // The text is trimmed, so a "=" at a position above 0 has a name before it.
+  const qsizetype equals = text.indexOf(u'=');
+  if (equals > 0) {
+    line.kind = Line::kKey;
+    line.name = text.left(equals).trimmed();
+    line.value = text.mid(equals + 1).trimmed();
+  }
+}
+
+bool SameName(const QString& a, const QString& b) {
+  return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+struct Document {
+  QByteArray bom;
+  QList<Line> lines;
+  QByteArray lineEnd = kNewFileLineEnd;  // style for lines added by a write
+
+  static Document Parse(const QByteArray& bytes) {
+    Document doc;
+    qsizetype pos = 0;
+    if (bytes.startsWith(kBom)) {
+      doc.bom = kBom;
+      pos = kBom.size();
+    }
+    bool lineEndSeen = false;
+    bool inSection = false;
+    while (pos < bytes.size()) {
+      Line line;
+      const qsizetype newline = bytes.indexOf('\n', pos);
+      if (newline < 0) {
+        line.text = bytes.mid(pos);
+        pos = bytes.size();
+      } else {
+        qsizetype textEnd = newline;
+        if (textEnd > pos && bytes[textEnd - 1] == '\r') --textEnd;
+        line.text = bytes.mid(pos, textEnd - pos);
+        line.end = bytes.mid(textEnd, newline + 1 - textEnd);
+        pos = newline + 1;
+        if (!lineEndSeen) {
+          doc.lineEnd = line.end;
+          lineEndSeen = true;
+        }
+      }
+      Classify(line);
+      if (line.kind == Line::kSection) inSection = true;
+      if (line.kind == Line::kKey && !inSection) line.kind = Line::kOther;
+      doc.lines.append(std::move(line));
+    }
+    return doc;
+  }
+
+  QByteArray Serialize() const {
+    QByteArray bytes = bom;
+    for (const Line& line : lines) bytes += line.text + line.end;
+    return bytes;
+  }
+
+  // Calls visit(index, line) for every key line of the section. A header that
+  // repeats an earlier section name continues that section.
+  template <typename Visit>
+  void ForEachKey(const QString& section, Visit visit) const {
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      const Line& line = lines[i];
+      if (line.kind == Line::kSection) {
+        inSection = SameName(line.name, section);
+      } else if (inSection && line.kind == Line::kKey) {
+        visit(i, line);
+      }
+    }
+  }
+
+  // Index of the first line holding the key (the one reads return), or -1.
+  qsizetype FindKey(const QString& section, const QString& key) const {
+    qsizetype found = -1;
+    ForEachKey(section, [&](qsizetype i, const Line& line) {
+      if (found < 0 && SameName(line.name, key)) found = i;
+    });
+    return found;
+  }
+
+  qsizetype FindSection(const QString& section) const {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (lines[i].kind == Line::kSection && SameName(lines[i].name, section))
+        return i;
+    }
+    return -1;
+  }
+
+  void Insert(qsizetype index, const QByteArray& text) {
+    // The line before the new one may be a last line without a line end.
+    if (index > 0 && lines[index - 1].end.isEmpty())
+      lines[index - 1].end = lineEnd;
+    Line line;
+    line.text = text;
+    line.end = lineEnd;
+    lines.insert(index, line);
+  }
+
+  void Set(const QString& section, const QString& key, const QString& value) {
+    const QByteArray valueBytes = value.toUtf8();
+    const qsizetype existing = FindKey(section, key);
+    if (existing >= 0) {
+      // Keep the name as spelled in the file and the blanks up to the value.
+      QByteArray& text = lines[existing].text;
+      qsizetype valueStart = text.indexOf('=') + 1;
+      while (valueStart < text.size() &&
+             (text[valueStart] == ' ' || text[valueStart] == '\t'))
+        ++valueStart;
+      text = text.left(valueStart) + valueBytes;
+      lines[existing].value = value.trimmed();
+      return;
+    }
+    const QByteArray keyLine = key.toUtf8() + '=' + valueBytes;
+    const qsizetype header = FindSection(section);
+    if (header >= 0) {
+      // After the section's last key line, or right after its header when
+      // it has no keys; comments and blank lines that follow stay below.
+      qsizetype after = header;
+      ForEachKey(section, [&](qsizetype i, const Line&) { after = i; });
+      Insert(after + 1, keyLine);
+      return;
+    }
+    Insert(lines.size(), '[' + section.toUtf8() + ']');
+    Insert(lines.size(), keyLine);
+  }
+};
+
+QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+[[noreturn]] void ThrowWriteError(const QString& path, const QString& reason) {
+  throw SnipviewError(QStringLiteral("Cannot write the file \"%1\": %2")
+                          .arg(ShownPath(path), reason));
+}
+
+// Reads never fail: whatever cannot be read counts as an empty file.
+Document Load(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return Document::Parse(file.readAll());
+}
+
+// Loads the file for a change. Unlike Load, an existing file that cannot be
+// read is an error here, since rewriting it would lose its content.
+Document LoadForWrite(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isDir()) ThrowWriteError(path, QStringLiteral("it is a folder"));
+  if (!info.exists()) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    ThrowWriteError(path, QStringLiteral("the existing file cannot be read (%1)")
+                              .arg(file.errorString()));
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    ThrowWriteError(path, QStringLiteral("the existing file cannot be read (%1)")
+                              .arg(file.errorString()));
+  }
+  return Document::Parse(bytes);
+}
+
+// The new content goes to a temporary file that replaces the old one only
+// when it was written completely. The file is unbuffered on purpose: with a
+// write buffer, a short write during commit() (disk full, size limit) goes
+// unnoticed and a truncated file replaces the old one. Unbuffered, every
+// write reports what it really wrote, and writing on after a short write
+// brings out the system's reason.
+void Save(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    ThrowWriteError(path, file.errorString());
+  qsizetype written = 0;
+  while (written < bytes.size()) {
+    const qint64 count =
+        file.write(bytes.constData() + written, bytes.size() - written);
+    if (count <= 0) {
+      const QString reason = file.errorString();
+      file.cancelWriting();
+      ThrowWriteError(path, reason);
+    }
+    written += count;
+  }
+  if (!file.commit()) ThrowWriteError(path, file.errorString());
+}
+
+// Names that the file could not hold as given are refused: they would read
+// back as something else or break the line structure.
+void CheckNames(const QString& path, const QString& section, const QString& key) {
+  const auto hasLineBreak = [](const QString& s) {
+    return s.contains(u'\n') || s.contains(u'\r');
+  };
+  if (hasLineBreak(section)) {
+    ThrowWriteError(path, QStringLiteral("the section name \"%1\" contains a line break")
+                              .arg(section));
+  }
+  if (key.isEmpty() || key.contains(u'=') || hasLineBreak(key) ||
+      key.startsWith(u';') || key.startsWith(u'#') || key.startsWith(u'[')) {
+    ThrowWriteError(path, QStringLiteral("\"%1\" cannot be used as a key name")
+                              .arg(key));
+  }
+}
+
+}  // namespace
+
+IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+QString IniFile::ReadString(const QString& section, const QString& key,
+                            const QString& defaultValue) const {
+  const Document doc = Load(path_);
+  const qsizetype index = doc.FindKey(section.trimmed(), key.trimmed());
+  return index >= 0 ? doc.lines[index].value : defaultValue;
+}
+
+int IniFile::ReadInteger(const QString& section, const QString& key,
+                         int defaultValue) const {
+  int value = 0;
+  return ParseInt32(ReadString(section, key, QString()), value) ? value
+                                                                : defaultValue;
+}
+
+double IniFile::ReadFloat(const QString& section, const QString& key,
+                          double defaultValue) const {
+  double value = 0;
+  return ParseDouble(ReadString(section, key, QString()), value) ? value
+                                                                 : defaultValue;
+}
+
+bool IniFile::ReadBool(const QString& section, const QString& key,
+                       bool defaultValue) const {
+  int value = 0;
+  return ParseInt32(ReadString(section, key, QString()), value) ? value != 0
+                                                                : defaultValue;
+}
+
+bool IniFile::SectionExists(const QString& section) const {
+  return Load(path_).FindSection(section.trimmed()) >= 0;
+}
+
+QStringList IniFile::ReadSections() const {
+  const Document doc = Load(path_);
+  QStringList names;
+  for (const Line& line : doc.lines) {
+    if (line.kind == Line::kSection &&
+        !names.contains(line.name, Qt::CaseInsensitive))
+      names.append(line.name);
+  }
+  return names;
+}
+
+QStringList IniFile::ReadSection(const QString& section) const {
+  const Document doc = Load(path_);
+  QStringList names;
+  doc.ForEachKey(section.trimmed(), [&](qsizetype, const Line& line) {
+    if (!names.contains(line.name, Qt::CaseInsensitive)) names.append(line.name);
+  });
+  return names;
+}
+
+void IniFile::WriteString(const QString& section, const QString& key,
+                          const QString& value) {
+  const QString sectionName = section.trimmed();
+  const QString keyName = key.trimmed();
+  CheckNames(path_, sectionName, keyName);
+  // Values are single lines; a line break inside one becomes a blank.
+  QString singleLine = value;
+  singleLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  singleLine.replace(u'\r', u' ');
+  singleLine.replace(u'\n', u' ');
+
+  Document doc = LoadForWrite(path_);
+  doc.Set(sectionName, keyName, singleLine);
+  Save(path_, doc.Serialize());
+}
+
+void IniFile::WriteInteger(const QString& section, const QString& key,
+                           int value) {
+  WriteString(section, key, QString::number(value));
+}
+
+void IniFile::WriteFloat(const QString& section, const QString& key,
+                         double value) {
+  WriteString(section, key, FormatGeneral(value));
+}
+
+void IniFile::WriteBool(const QString& section, const QString& key,
+                        bool value) {
+  WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Access to one INI file: "[section]" header lines and "key=value" lines.
+// Section and key names compare without regard to letter case, sections and
+// keys keep their order, and the object keeps no file open: every read reads
+// the file and every write rewrites it at once (atomically, through a
+// temporary file, so a failed write never leaves a half-written file).
+// Files are UTF-8 (a byte-order mark is accepted); blanks around names and
+// values are ignored. Numbers are read and written with "." whatever the
+// user's locale.
+class IniFile {
+ public:
+  explicit IniFile(QString path);
+
+  const QString& Path() const { return path_; }
+
+  QString ReadString(const QString& section, const QString& key,
+                     const QString& defaultValue) const;
+  // The default when the key is absent or its text is not a 32-bit integer.
+  int ReadInteger(const QString& section, const QString& key,
+                  int defaultValue) const;
+  // The default when the key is absent or its text is not a number.
+  double ReadFloat(const QString& section, const QString& key,
+                   double defaultValue) const;
+  // True when the value reads as an integer other than 0.
+  bool ReadBool(const QString& section, const QString& key,
+                bool defaultValue) const;
+  bool SectionExists(const QString& section) const;
+  QStringList ReadSections() const;
+  QStringList ReadSection(const QString& section) const;
+
+  // Writes throw SnipviewError when the file cannot be written (folder
+  // missing, no permission); the file is then left as it was.
+  void WriteString(const QString& section, const QString& key,
+                   const QString& value);
+  void WriteInteger(const QString& section, const QString& key, int value);
+  // Writes the general number form ("0.5", "42", "1E-6").
+  void WriteFloat(const QString& section, const QString& key, double value);
+  void WriteBool(const QString& section, const QString& key, bool value);
+
+ private:
+  QString path_;
+};

@@ -1,0 +1,188 @@
+#include "cli/cli.h"
+
+#include <QFileInfo>
+
+#include "base/error.h"
+#include "imaging/image_file.h"
+#include "imaging/pane_ops.h"
+
+QString CliRequest::Option(const QString& name) const {
+  const auto found = options.find(name);
+  return found == options.end() ? QString() : found->second;
+}
+
+namespace {
+
+const QString kProgram = QStringLiteral("snipview-cli");
+
+std::vector<CliCommand> AllCommands() {
+  std::vector<CliCommand> commands;
+  for (auto&& group : {ImagingCommands()})
+    commands.insert(commands.end(), group.begin(), group.end());
+  return commands;
+}
+
+const CliCommand* FindCommand(const std::vector<CliCommand>& commands, const QString& name) {
+  for (const CliCommand& command : commands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+void PrintHelp(const std::vector<CliCommand>& commands, QTextStream& out) {
+  out << "Usage: " << kProgram
+      << " [--crop X,Y,W,H] [--settings FILE] [--json] COMMAND [ARGUMENTS] [IMAGE]\n\n"
+      << "Runs Snipview's measurements on image files and prints the lines the\n"
+      << "program's result log would show.\n\n"
+      << "Options (before or after COMMAND):\n"
+      << "  --crop X,Y,W,H   the crop area in image pixels, as if dragged from (X, Y)\n"
+      << "                   with size W x H (default: the whole image)\n"
+      << "  --settings FILE  the settings file instead of the one beside the program\n"
+      << "  --json           print one JSON object {command, ok, lines, values}\n"
+      << "  --help           show this text\n\n"
+      << "Commands:\n";
+  for (const CliCommand& command : commands) {
+    const QString synopsis = (command.name + " " + command.arguments).trimmed();
+    out << "  " << synopsis.leftJustified(34) << " " << command.summary << "\n";
+  }
+  out << "\nExit status: 0 success, 1 the measurement failed, 2 bad usage or unreadable input.\n";
+}
+
+QRect ParseCrop(const QString& text) {
+  const QStringList parts = text.split(',');
+  int values[4] = {};
+  bool valid = parts.size() == 4;
+  for (int i = 0; valid && i < 4; ++i) valid = ParseInt32(parts[i], values[i]);
+  if (!valid) throw CliUsageError("--crop needs four integers X,Y,W,H, got \"" + text + "\"");
+  if (values[2] == 0 || values[3] == 0)
+    throw CliUsageError("--crop needs a width and a height other than 0");
+  return QRect(values[0], values[1], values[2], values[3]);
+}
+
+// Splits the arguments into the command, its positional arguments and the
+// options, which may stand anywhere. "--name value" and "--name=value" both
+// work; "--" ends the options; "-5" is a positional argument, not an option.
+CliRequest ParseArguments(const QStringList& arguments, const std::vector<CliCommand>& commands,
+                          const CliCommand*& command) {
+  CliRequest request;
+  QStringList pending;  // options seen before the command is known
+  std::vector<std::pair<QString, QString>> options;
+  command = nullptr;
+  bool optionsEnded = false;
+
+  auto isValueOption = [&](const QString& name) {
+    return name == "--crop" || name == "--settings" ||
+           (command && command->valueOptions.contains(name));
+  };
+  for (int i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (optionsEnded || !argument.startsWith("--")) {
+      if (!command) {
+        command = FindCommand(commands, argument);
+        if (!command) throw CliUsageError("unknown command \"" + argument + "\"");
+        request.command = argument;
+      } else {
+        request.arguments << argument;
+      }
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const qsizetype equals = argument.indexOf('=');
+    QString name = equals < 0 ? argument : argument.left(equals);
+    QString value = equals < 0 ? QString() : argument.mid(equals + 1);
+    if (equals < 0 && (name == "--crop" || name == "--settings" || !command)) {
+      // A value option takes the next argument; before the command is known
+      // only the common options can be told apart.
+      if (name == "--crop" || name == "--settings") {
+        if (i + 1 >= arguments.size()) throw CliUsageError(name + " needs a value");
+        value = arguments[++i];
+      }
+    } else if (equals < 0 && isValueOption(name)) {
+      if (i + 1 >= arguments.size()) throw CliUsageError(name + " needs a value");
+      value = arguments[++i];
+    }
+    options.emplace_back(name, value);
+  }
+  if (!command) throw CliUsageError("no command given");
+
+  for (const auto& [name, value] : options) {
+    if (name == "--json") {
+      request.json = true;
+    } else if (name == "--crop") {
+      request.crop = ParseCrop(value);
+    } else if (name == "--settings") {
+      request.settingsFile = value;
+    } else if (command->flagOptions.contains(name)) {
+      request.options[name] = QString();
+    } else if (command->valueOptions.contains(name)) {
+      if (value.isEmpty()) throw CliUsageError(name + " needs a value (write it before COMMAND as " + name + "=VALUE, or after it)");
+      request.options[name] = value;
+    } else {
+      throw CliUsageError("unknown option \"" + name + "\" for " + command->name);
+    }
+  }
+  const int count = static_cast<int>(request.arguments.size());
+  if (count < command->minArguments || count > command->maxArguments)
+    throw CliUsageError("usage: " + kProgram + " " + (command->name + " " + command->arguments).trimmed());
+  return request;
+}
+
+void PrintResult(const CliRequest& request, const CliResult& result, QTextStream& out) {
+  if (!request.json) {
+    for (const QString& line : result.lines) out << line << "\n";
+    return;
+  }
+  nlohmann::ordered_json record;
+  record["command"] = request.command.toStdString();
+  record["ok"] = result.ok;
+  record["lines"] = nlohmann::ordered_json::array();
+  for (const QString& line : result.lines) record["lines"].push_back(line.toStdString());
+  record["values"] = result.values;
+  out << QString::fromStdString(record.dump()) << "\n";
+}
+
+}  // namespace
+
+int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  const std::vector<CliCommand> commands = AllCommands();
+  if (arguments.contains("--help") || arguments.contains("-h") || arguments.isEmpty()) {
+    PrintHelp(commands, arguments.isEmpty() ? err : out);
+    return arguments.isEmpty() ? 2 : 0;
+  }
+  try {
+    const CliCommand* command = nullptr;
+    const CliRequest request = ParseArguments(arguments, commands, command);
+    CliResult result;
+    try {
+      result = command->run(request);
+    } catch (const SnipviewError& error) {
+      result.ok = false;
+      result.lines << error.Message();
+    }
+    PrintResult(request, result, out);
+    out.flush();
+    return result.ok ? 0 : 1;
+  } catch (const CliUsageError& error) {
+    err << kProgram << ": " << error.Message() << "\n";
+    err << "Try '" << kProgram << " --help'.\n";
+    return 2;
+  }
+}
+
+PixelBuffer ReadInputImage(const QString& fileName) {
+  if (!QFileInfo(fileName).isFile())
+    throw CliUsageError("Cannot load image \"" + fileName + "\": file not found");
+  try {
+    return ReadPixelBuffer(fileName);
+  } catch (const SnipviewError& error) {
+    throw CliUsageError(error.Message());
+  }
+}
+
+PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image) {
+  if (!request.crop) return image;
+  const QRect& c = *request.crop;
+  return CropBuffer(image, c.x(), c.y(), c.x() + c.width(), c.y() + c.height());
+}

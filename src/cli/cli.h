@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "imaging/pixel_buffer.h"
+
+// What one invocation of snipview-cli asks for, options already parsed.
+struct CliRequest {
+  QString command;
+  QStringList arguments;          // positional arguments after the command
+  std::optional<QRect> crop;      // --crop X,Y,W,H (W, H may be negative)
+  QString settingsFile;           // --settings FILE, empty when not given
+  bool json = false;              // --json
+  std::map<QString, QString> options;  // the command's own options ("" for flags)
+
+  bool HasOption(const QString& name) const { return options.count(name) > 0; }
+  QString Option(const QString& name) const;
+};
+
+// What a command produced: the lines the window would append to the result
+// log, whether the measurement succeeded, and its figures as numbers.
+struct CliResult {
+  bool ok = true;
+  QStringList lines;
+  nlohmann::ordered_json values = nlohmann::ordered_json::object();
+};
+
+// Bad usage or an input that cannot be read: exit status 2, message on stderr.
+class CliUsageError : public std::runtime_error {
+ public:
+  explicit CliUsageError(const QString& message)
+      : std::runtime_error(message.toStdString()), message_(message) {}
+  const QString& Message() const { return message_; }
+
+ private:
+  QString message_;
+};
+
+struct CliCommand {
+  QString name;
+  QString arguments;   // e.g. "IMAGE", shown by --help
+  QString summary;     // one line for --help
+  int minArguments = 0;
+  int maxArguments = 0;
+  QStringList flagOptions;   // the command's own options without a value
+  QStringList valueOptions;  // the command's own options with a value
+  std::function<CliResult(const CliRequest&)> run;
+};
+
+// Runs snipview-cli with the arguments after the program name; returns the
+// exit status: 0 success, 1 a measurement that ran and failed, 2 bad usage or
+// unreadable input.
+int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// --- helpers for the commands -------------------------------------------
+
+// Reads an image file as a 24-bit buffer; CliUsageError when it is missing or
+// cannot be decoded.
+PixelBuffer ReadInputImage(const QString& fileName);
+
+// The crop pane of a request: the --crop rectangle of the image, exactly as
+// after a commit in the window, or the whole image without --crop.
+PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image);
+
+// The commands of each subsystem.
+std::vector<CliCommand> ImagingCommands();

@@ -1,0 +1,29 @@
+#include <unistd.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include "cli/cli.h"
+#include "base/memory_tuning.h"
+
+int main(int argc, char** argv) {
+  KeepLargeBuffersForReuse();
+  // The command-line tool never opens a window. Without a desktop session
+  // there is no runtime folder; give the windowless platform the one it would
+  // fall back to, so that it does not warn about it on stderr.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString runtime = QDir::tempPath() + "/runtime-" + QString::number(getuid());
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+  }
+  QGuiApplication app(argc, argv);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+  const int status = RunCli(app.arguments().mid(1), out, err);
+  out.flush();
+  err.flush();
+  return status;
+}

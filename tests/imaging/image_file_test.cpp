@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "imaging/image_file.h"
+#include "imaging/image_pane.h"
+#include "imaging/pane_ops.h"
+#include "imaging/pixel_buffer.h"
+#include "test_support.h"
+
+namespace {
+
+// 17 x 11 pixels (rows of 51 bytes, so padded), 187 colours that change
+// smoothly: few enough for a GIF palette, smooth enough for JPEG.
+PixelBuffer SmoothPicture() {
+  PixelBuffer buffer = NewPixelBuffer(17, 11);
+  for (int y = 0; y < buffer.height(); ++y)
+    for (int x = 0; x < buffer.width(); ++x)
+      Row(buffer, y)[x] = UnpackTriple(PackColor(x * 15, y * 25, 128 + (x - y) * 4));
+  return buffer;
+}
+
+// 64 x 64 pixels of pseudo-random colours: a PNG of it is large enough to be
+// cut in the middle of its image data.
+PixelBuffer NoisePicture() {
+  PixelBuffer buffer = NewPixelBuffer(64, 64);
+  uint32_t state = 12345;
+  for (int y = 0; y < buffer.height(); ++y)
+    for (int x = 0; x < buffer.width(); ++x) {
+      state = state * 1664525u + 1013904223u;
+      Row(buffer, y)[x] = UnpackTriple(static_cast<PackedColor>(state >> 8));
+    }
+  return buffer;
+}
+
+PixelBuffer Filled(int width, int height, PackedColor color) {
+  PixelBuffer buffer = NewPixelBuffer(width, height);
+  buffer.fill(ToQColor(color));
+  return buffer;
+}
+
+// The largest difference of one channel between two buffers of one size.
+int MaxChannelDifference(const PixelBuffer& a, const PixelBuffer& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const RGBTriple p = Row(a, y)[x];
+      const RGBTriple q = Row(b, y)[x];
+      worst = std::max({worst, std::abs(p.red - q.red), std::abs(p.green - q.green),
+                        std::abs(p.blue - q.blue)});
+    }
+  return worst;
+}
+
+// The message of the SnipviewError thrown by |action|, if any.
+std::optional<std::string> ErrorMessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const SnipviewError& error) {
+    return error.Message().toStdString();
+  }
+  return std::nullopt;
+}
+
+QStringList FolderEntries(const QString& path) {
+  return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                              QDir::NoDotAndDotDot);
+}
+
+bool StartsWithAny(const QByteArray& bytes, const std::vector<QByteArray>& magics) {
+  return std::any_of(magics.begin(), magics.end(),
+                     [&](const QByteArray& magic) { return bytes.startsWith(magic); });
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+TEST(WritePixelBufferTest, ExtensionChoosesTheFileFormat) {
+  const QByteArray kPng("\x89PNG\r\n\x1a\n", 8);
+  const QByteArray kJpeg("\xFF\xD8\xFF", 3);
+  const QByteArray kBmp("BM");
+  struct Case {
+    const char* name;
+    std::vector<QByteArray> magics;  // the file starts with one of these
+    int tolerance;                   // per channel on reading back
+  };
+  const Case cases[] = {
+      {"shot.png", {kPng}, 0},
+      {"SHOT.PNG", {kPng}, 0},
+      {"shot.jpg", {kJpeg}, 16},
+      {"shot.gif", {"GIF89a", "GIF87a"}, 0},
+      {"shot.tiff", {QByteArray("II*\0", 4), QByteArray("MM\0*", 4)}, 0},
+      {"shot.bmp", {kBmp}, 0},
+      {"shot.BMP", {kBmp}, 0},
+      {"shot.jpeg", {kBmp}, 0},
+      {"shot.tif", {kBmp}, 0},
+      {"shot", {kBmp}, 0},
+  };
+  const PixelBuffer picture = SmoothPicture();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const QString path = folder.Path(c.name);
+    WritePixelBuffer(path, picture, 95);
+
+    const QByteArray bytes = ReadFileBytes(path);
+    EXPECT_TRUE(StartsWithAny(bytes, c.magics)) << "starts with " << bytes.left(8).toHex().data();
+    const PixelBuffer back = ReadPixelBuffer(path);
+    ASSERT_EQ(back.size(), picture.size());
+    EXPECT_EQ(back.format(), kPixelFormat);
+    if (c.tolerance == 0)
+      EXPECT_EQ(back, picture);
+    else
+      EXPECT_LE(MaxChannelDifference(back, picture), c.tolerance);
+  }
+}
+
+TEST(WritePixelBufferTest, JpegQualityGovernsTheFileSize) {
+  TempFolder folder;
+  const PixelBuffer picture = NoisePicture();
+  qint64 previous = 0;
+  for (const int quality : {10, 50, 95}) {
+    const QString path = folder.Path(QString("q%1.jpg").arg(quality));
+    WritePixelBuffer(path, picture, quality);
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_GT(size, previous) << "quality " << quality;
+    previous = size;
+  }
+}
+
+TEST(WritePixelBufferTest, ReplacesAnExistingFileCompletely) {
+  TempFolder folder;
+  const PixelBuffer picture = SmoothPicture();
+  WritePixelBuffer(folder.Path("fresh.png"), picture, 95);
+  // The old file is longer than the new one, so left-over bytes would show.
+  const QString path = folder.WriteFile("shot.png", QByteArray(20000, 'x'));
+
+  WritePixelBuffer(path, picture, 95);
+
+  EXPECT_EQ(ReadFileBytes(path), ReadFileBytes(folder.Path("fresh.png")));
+  EXPECT_EQ(ReadPixelBuffer(path), picture);
+}
+
+TEST(WritePixelBufferTest, FailureThrowsNamingThePathAndLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    // Prepares the folder and returns the path to write to.
+    std::function<QString(const TempFolder&)> prepare;
+  };
+  const Case cases[] = {
+      {"path in a missing folder",
+       [](const TempFolder& folder) { return folder.Path("missing/shot.png"); }},
+      {"path of a folder",
+       [](const TempFolder& folder) {
+         QDir().mkdir(folder.Path("pictures.bmp"));
+         return folder.Path("pictures.bmp");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const QString path = c.prepare(folder);
+    const QStringList before = FolderEntries(folder.Path(""));
+
+    const auto message = ErrorMessageOf([&] { WritePixelBuffer(path, SmoothPicture(), 95); });
+
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find(path.toStdString()), std::string::npos) << *message;
+    EXPECT_EQ(FolderEntries(folder.Path("")), before);
+    EXPECT_FALSE(QFileInfo(path).isFile());
+  }
+}
+
+TEST(WritePixelBufferTest, EmptyBufferThrowsAndKeepsTheOldFile) {
+  TempFolder folder;
+  const QByteArray old("old contents");
+  const QString path = folder.WriteFile("shot.png", old);
+  EXPECT_TRUE(ErrorMessageOf([&] { WritePixelBuffer(path, PixelBuffer(), 95); }).has_value());
+  EXPECT_EQ(ReadFileBytes(path), old);
+}
+
+// ---------------------------------------------------------------------------
+// Reading and loading into a pane.
+
+// A pane that shows a 5 x 4 buffer stretched to 30 x 20.
+class LoadImageFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pane_.SetBuffer(Filled(5, 4, PackColor(1, 2, 3)));
+    pane_.SetStretch(true);
+    pane_.SetDisplayedSize(30, 20);
+    before_ = pane_.Buffer().copy();
+  }
+
+  void ExpectPaneUnchanged() {
+    EXPECT_EQ(pane_.Buffer(), before_);
+    EXPECT_EQ(pane_.DisplayedWidth(), 30);
+    EXPECT_EQ(pane_.DisplayedHeight(), 20);
+    EXPECT_FALSE(pane_.AutoSize());
+  }
+
+  TempFolder folder_;
+  ImagePane pane_;
+  PixelBuffer before_;
+};
+
+TEST_F(LoadImageFileTest, MissingFileGivesFalseAndLeavesThePane) {
+  EXPECT_FALSE(LoadImageFile(folder_.Path("absent.png"), pane_));
+  ExpectPaneUnchanged();
+}
+
+TEST_F(LoadImageFileTest, UndecodableFileThrowsNamingItAndLeavesThePane) {
+  QByteArray png;
+  {
+    const QString path = folder_.Path("whole.png");
+    WritePixelBuffer(path, NoisePicture(), 95);
+    png = ReadFileBytes(path);
+  }
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"empty.png", QByteArray()},
+      {"notes.png", QByteArray("These are notes, not a picture.\n")},
+      {"half.png", png.left(png.size() / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder_.WriteFile(c.name, c.bytes);
+
+    const auto readMessage = ErrorMessageOf([&] { ReadPixelBuffer(path); });
+    ASSERT_TRUE(readMessage.has_value()) << "decoded without an error";
+    EXPECT_NE(readMessage->find(path.toStdString()), std::string::npos) << *readMessage;
+
+    const auto loadMessage = ErrorMessageOf([&] { LoadImageFile(path, pane_); });
+    ASSERT_TRUE(loadMessage.has_value());
+    EXPECT_EQ(*loadMessage, *readMessage);
+    ExpectPaneUnchanged();
+  }
+}
+
+TEST_F(LoadImageFileTest, AnyPictureComesInAsA24BitBufferAtZoomOne) {
+  // Grey levels, a palette, and transparency: each is stored as such in the
+  // file and must still arrive as blue-green-red bytes.
+  QImage grey(7, 3, QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) grey.scanLine(y)[x] = static_cast<uchar>(x * 40 + y);
+
+  QImage paletted(6, 5, QImage::Format_Indexed8);
+  paletted.setColorTable({qRgb(255, 0, 0), qRgb(0, 200, 0), qRgb(10, 20, 250), qRgb(9, 9, 9)});
+  for (int y = 0; y < paletted.height(); ++y)
+    for (int x = 0; x < paletted.width(); ++x) paletted.setPixel(x, y, (x + 2 * y) % 4);
+
+  QImage alpha(3, 2, QImage::Format_ARGB32);
+  alpha.setPixel(0, 0, qRgba(200, 100, 50, 255));
+  alpha.setPixel(1, 0, qRgba(200, 100, 50, 0));
+  alpha.setPixel(2, 0, qRgba(200, 100, 50, 128));
+  alpha.setPixel(0, 1, qRgba(255, 255, 255, 0));
+  alpha.setPixel(1, 1, qRgba(0, 0, 255, 255));
+  alpha.setPixel(2, 1, qRgba(255, 255, 255, 255));
+  PixelBuffer overBlack = NewPixelBuffer(3, 2);
+  const PackedColor overBlackPixels[] = {PackColor(200, 100, 50), clBlack, PackColor(100, 50, 25),
+                                         clBlack, PackColor(0, 0, 255), clWhite};
+  for (int i = 0; i < 6; ++i) Row(overBlack, i / 3)[i % 3] = UnpackTriple(overBlackPixels[i]);
+
+  struct Case {
+    const char* name;
+    QImage stored;
+    QImage::Format fileFormat;  // what the file decodes to
+    PixelBuffer expected;
+    int tolerance;  // per channel: half transparency may round either way
+  };
+  const Case cases[] = {
+      {"colour.png", SmoothPicture(), QImage::Format_RGB32, SmoothPicture(), 0},
+      {"grey.png", grey, QImage::Format_Grayscale8, grey.convertToFormat(kPixelFormat), 0},
+      {"paletted.png", paletted, QImage::Format_Indexed8,
+       paletted.convertToFormat(kPixelFormat), 0},
+      {"alpha.png", alpha, QImage::Format_ARGB32, overBlack, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder_.Path(c.name);
+    ASSERT_TRUE(c.stored.save(path));
+    ASSERT_EQ(ReadPicture(path).format(), c.fileFormat);
+
+    ImagePane pane;
+    pane.SetBuffer(Filled(5, 4, clBlack));
+    pane.SetStretch(true);
+    pane.SetDisplayedSize(300, 200);
+    ASSERT_TRUE(LoadImageFile(path, pane));
+
+    EXPECT_EQ(pane.Buffer().format(), kPixelFormat);
+    ASSERT_EQ(pane.Buffer().size(), c.expected.size());
+    EXPECT_LE(MaxChannelDifference(pane.Buffer(), c.expected), c.tolerance);
+    EXPECT_EQ(pane.DisplayedWidth(), c.expected.width());
+    EXPECT_EQ(pane.DisplayedHeight(), c.expected.height());
+    EXPECT_DOUBLE_EQ(pane.ZoomRate(), 1.0);
+    EXPECT_FALSE(pane.AutoSize());
+  }
+}
+
+TEST_F(LoadImageFileTest, SavedPaneLoadsBackUnchanged) {
+  // The pane may hold a picture that is not yet 24-bit; the file gets the
+  // 24-bit form of it.
+  ImagePane source;
+  source.SetBuffer(SmoothPicture().convertToFormat(QImage::Format_RGB32));
+  const QString path = folder_.Path("saved.bmp");
+  ASSERT_TRUE(SaveImageFile(path, source, 95));
+
+  ASSERT_TRUE(LoadImageFile(path, pane_));
+  EXPECT_EQ(pane_.Buffer(), SmoothPicture());
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(IsImageFileNameTest, KnowsTheSevenExtensionsInAnyCase) {
+  struct Case {
+    const char* name;
+    bool image;
+  };
+  const Case cases[] = {
+      {"a.jpg", true},   {"a.jpeg", true},  {"a.png", true},  {"a.gif", true},
+      {"a.bmp", true},   {"a.tif", true},   {"a.tiff", true}, {"A.JPG", true},
+      {"a.JPEG", true},  {"a.Png", true},   {"a.GIF", true},  {"a.bMp", true},
+      {"a.TIF", true},   {"a.TiFf", true},  {"/some/folder/shot.png", true},
+      {"a.txt", false},  {"a.webp", false}, {"a", false},     {"a.png.txt", false},
+      {"png", false},    {"/pictures.png/readme", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsImageFileName(c.name), c.image) << c.name;
+}
+
+}  // namespace
