@@ -2,6 +2,11 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/error.h"
 
 // A temporary folder for the files a test writes; removed with the object.
 class TempFolder {
@@ -22,4 +27,14 @@ QByteArray ReadFileBytes(const QString& path);
 // Lets GoogleTest print texts readably in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
+}
+
+// The message of the SnipviewError thrown by |action|, if any.
+inline std::optional<std::string> ErrorMessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const SnipviewError& error) {
+    return error.Message().toStdString();
+  }
+  return std::nullopt;
 }

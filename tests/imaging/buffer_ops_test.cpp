@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -49,16 +51,6 @@ PixelBuffer DistinctPixels(int width, int height) {
       SetPixelAt(buffer, x, y, static_cast<PackedColor>((index * 2654435761u) & 0xFFFFFFu));
     }
   return buffer;
-}
-
-// The message of the SnipviewError thrown by |action|, if any.
-std::optional<std::string> ErrorMessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const SnipviewError& error) {
-    return error.Message().toStdString();
-  }
-  return std::nullopt;
 }
 
 using Mapping = std::function<QPoint(int x, int y, int w, int h)>;

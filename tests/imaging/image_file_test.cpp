@@ -65,16 +65,6 @@ int MaxChannelDifference(const PixelBuffer& a, const PixelBuffer& b) {
   return worst;
 }
 
-// The message of the SnipviewError thrown by |action|, if any.
-std::optional<std::string> ErrorMessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const SnipviewError& error) {
-    return error.Message().toStdString();
-  }
-  return std::nullopt;
-}
-
 QStringList FolderEntries(const QString& path) {
   return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                               QDir::NoDotAndDotDot);
