@@ -8,6 +8,9 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   # windows, image codecs (TIFF, WebP), SVG
   qt6-base-dev qt6-image-formats-plugins qt6-svg-dev
+  # charts of the sharpness measurements (Qt Charts needs the OpenGL module's
+  # CMake files, which its package does not pull in)
+  qt6-charts-dev libqt6opengl6-dev
   # GIF writer, JSON
   libgif-dev nlohmann-json3-dev
   # tests and benchmarks

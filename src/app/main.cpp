@@ -1,15 +1,31 @@
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
-#include "app/image_window.h"
+#include "app/main_window.h"
+#include "app/window_settings.h"
 #include "base/memory_tuning.h"
 
 int main(int argc, char** argv) {
   KeepLargeBuffersForReuse();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Snipview");
-  ImageWindow window;
+
+  // The settings and the recent files live beside the program; an installed
+  // program, whose folder cannot be written, keeps them in the user's
+  // configuration folder.
+  const QString executable = QCoreApplication::applicationFilePath();
+  const bool besideWritable = FolderIsWritable(QFileInfo(executable).absolutePath());
+  const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  if (!besideWritable) QDir().mkpath(configFolder);
+  const SettingsFiles files = LocateSettingsFiles(executable, besideWritable, configFolder);
+
+  TForm_Main::Options options;
+  options.settingsPath = files.settingsPath;
+  options.recentFilesPath = files.recentFilesPath;
+  options.arguments = app.arguments().mid(1);  // the window takes the first five
+  TForm_Main window(options);
   window.show();
-  const QStringList arguments = app.arguments().mid(1);
-  if (!arguments.isEmpty()) window.OpenImage(arguments.first());
   return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "base/error.h"
 #include "imaging/image_file.h"
@@ -17,7 +18,7 @@ const QString kProgram = QStringLiteral("snipview-cli");
 
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
-  for (auto&& group : {ImagingCommands()})
+  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }
@@ -185,4 +186,19 @@ PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image) {
   if (!request.crop) return image;
   const QRect& c = *request.crop;
   return CropBuffer(image, c.x(), c.y(), c.x() + c.width(), c.y() + c.height());
+}
+
+void RequireCropInside(const CliRequest& request, const PixelBuffer& image) {
+  if (!request.crop) return;
+  const QRect& c = *request.crop;
+  // The pixels CropPaneOf copies: between the two corners, the far ones
+  // excluded.
+  const int left = std::min(c.x(), c.x() + c.width());
+  const int right = std::max(c.x(), c.x() + c.width());
+  const int top = std::min(c.y(), c.y() + c.height());
+  const int bottom = std::max(c.y(), c.y() + c.height());
+  if (left < 0 || top < 0 || right > image.width() || bottom > image.height())
+    throw CliUsageError(QString("--crop %1,%2,%3,%4 reaches outside the %5 x %6 image")
+                            .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height())
+                            .arg(image.width()).arg(image.height()));
 }

@@ -71,5 +71,10 @@ PixelBuffer ReadInputImage(const QString& fileName);
 // after a commit in the window, or the whole image without --crop.
 PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image);
 
+// CliUsageError when the --crop rectangle reaches outside the image.
+void RequireCropInside(const CliRequest& request, const PixelBuffer& image);
+
 // The commands of each subsystem.
 std::vector<CliCommand> ImagingCommands();
+std::vector<CliCommand> ColourCommands();
+std::vector<CliCommand> SharpnessCommands();

@@ -49,33 +49,36 @@ namespace {
   throw SnipviewError(QStringLiteral("Cannot write image \"%1\": %2").arg(fileName, reason));
 }
 
-QByteArray EncodeWithQt(const QString& fileName, const PixelBuffer& buffer,
-                        const char* format, int quality) {
+QByteArray Encode(const QString& fileName, const PixelBuffer& buffer, int jpegQuality) {
+  const QString extension = QFileInfo(fileName).suffix().toLower();
+  if (extension == "jpg") return EncodeWithCodec(fileName, buffer, "jpeg", jpegQuality);
+  if (extension == "png") return EncodeWithCodec(fileName, buffer, "png", -1);
+  if (extension == "gif") return EncodeGif(buffer);
+  if (extension == "tiff") return EncodeWithCodec(fileName, buffer, "tiff", -1);
+  return EncodeWithCodec(fileName, buffer, "bmp", -1);
+}
+
+}  // namespace
+
+QByteArray EncodeWithCodec(const QString& fileName, const QImage& picture, const char* format,
+                           int quality) {
   QByteArray bytes;
   QBuffer device(&bytes);
   device.open(QIODevice::WriteOnly);
   QImageWriter writer(&device, format);
   if (quality >= 0) writer.setQuality(quality);
-  if (!writer.write(buffer)) ThrowWriteError(fileName, writer.errorString());
+  if (!writer.write(picture)) ThrowWriteError(fileName, writer.errorString());
   return bytes;
 }
 
-QByteArray Encode(const QString& fileName, const PixelBuffer& buffer, int jpegQuality) {
-  const QString extension = QFileInfo(fileName).suffix().toLower();
-  if (extension == "jpg") return EncodeWithQt(fileName, buffer, "jpeg", jpegQuality);
-  if (extension == "png") return EncodeWithQt(fileName, buffer, "png", -1);
-  if (extension == "gif") return EncodeGif(buffer);
-  if (extension == "tiff") return EncodeWithQt(fileName, buffer, "tiff", -1);
-  return EncodeWithQt(fileName, buffer, "bmp", -1);
-}
-
-}  // namespace
-
-void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jpegQuality) {
-  if (buffer.isNull()) ThrowWriteError(fileName, QStringLiteral("the image is empty"));
-  const QByteArray bytes = Encode(fileName, buffer, jpegQuality);
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) ThrowWriteError(fileName, file.errorString());
   if (file.write(bytes) != bytes.size() || !file.commit())
     ThrowWriteError(fileName, file.errorString());
+}
+
+void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jpegQuality) {
+  if (buffer.isNull()) ThrowWriteError(fileName, QStringLiteral("the image is empty"));
+  WriteFileAtomically(fileName, Encode(fileName, buffer, jpegQuality));
 }

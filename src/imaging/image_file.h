@@ -27,6 +27,16 @@ PixelBuffer ToPixelBuffer(const QImage& picture);
 // thrown and the old file stays as it was.
 void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jpegQuality);
 
+// Encodes a picture with one of the toolkit's codecs ("jpeg", "png",
+// "tiff", "bmp"); a quality below 0 leaves the codec's default. Throws
+// SnipviewError naming |fileName| when the codec fails.
+QByteArray EncodeWithCodec(const QString& fileName, const QImage& picture, const char* format,
+                           int quality);
+
+// Replaces a file with the given bytes only once they are all written;
+// throws SnipviewError naming the file otherwise.
+void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
+
 // Encodes a picture as a GIF file (giflib), with a palette of at most 256
 // colours; exact for pictures of at most 256 colours.
 QByteArray EncodeGif(const QImage& picture);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 
 #include "imaging/image_file.h"
 
@@ -63,8 +64,25 @@ void PaneCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void PaneCanvas::FillRect(int x1, int y1, int x2, int y2) {
-  const QRect area = ExclusiveRect(x1, y1, x2, y2);
-  Paint([&](QPainter& p) { p.fillRect(area, ToQColor(brush.color)); });
+  PixelBuffer& buffer = pane_.Buffer();
+  const QRect area = ExclusiveRect(x1, y1, x2, y2) & buffer.rect();
+  if (area.isEmpty()) return;
+  if (!IsPixelBuffer(buffer)) {
+    Paint([&](QPainter& p) { p.fillRect(area, ToQColor(brush.color)); });
+    return;
+  }
+  // Masks are wiped with one colour many times a second: fill the rows directly.
+  const RGBTriple colour = UnpackTriple(brush.color);
+  const bool grey = colour.red == colour.green && colour.green == colour.blue;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    RGBTriple* row = Row(buffer, y) + area.left();
+    if (grey) {
+      std::memset(static_cast<void*>(row), colour.red, sizeof(RGBTriple) * area.width());
+    } else {
+      std::fill(row, row + area.width(), colour);
+    }
+  }
+  pane_.Changed();
 }
 
 void PaneCanvas::LineTo(int x, int y) {

@@ -1,0 +1,64 @@
+// The slanted-edge SFR on a 200 x 200 crop of a blurred slanted edge; target
+// under 20 ms a run (sink: the recorded series; the chart window's own
+// drawing of the series is measured separately).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include "base/memory_tuning.h"
+#include "sharpness/chart_window.h"
+#include "sharpness/sfr.h"
+#include "sharpness/slanted_edge.h"
+
+namespace {
+
+PixelBuffer Crop(double tilt, BrightSide side) {
+  SlantedEdgeSpec spec;
+  spec.width = 200;
+  spec.height = 200;
+  spec.tiltDegrees = tilt;
+  spec.sigma = 1.5;
+  spec.side = side;
+  return SlantedEdge(spec);
+}
+
+template <typename Sink>
+void RunSfr(benchmark::State& state, const PixelBuffer& source, Sink& chart) {
+  for (auto _ : state) {
+    PixelBuffer crop = source;
+    StringListLog log;
+    double slope = 0, rise = 0, seconds = 0;
+    const bool ok = SFR_edge_rise(crop, chart, log, 1, slope, rise, seconds);
+    if (!ok) state.SkipWithError("the measurement failed");
+    benchmark::DoNotOptimize(rise);
+  }
+}
+
+void BM_SfrEdgeRise(benchmark::State& state) {
+  const PixelBuffer source = Crop(static_cast<double>(state.range(0)),
+                                  state.range(1) ? BrightSide::Left : BrightSide::Right);
+  ChartSeriesRecord chart;
+  RunSfr(state, source, chart);
+}
+
+void BM_SfrEdgeRiseIntoChartWindow(benchmark::State& state) {
+  const PixelBuffer source = Crop(5, BrightSide::Right);
+  TForm_chart chart;
+  RunSfr(state, source, chart);
+}
+
+}  // namespace
+
+// Arguments: tilt in degrees, bright side on the left (1) or right (0).
+BENCHMARK(BM_SfrEdgeRise)->Args({5, 0})->Args({5, 1})->Args({20, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SfrEdgeRiseIntoChartWindow)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  KeepLargeBuffersForReuse();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

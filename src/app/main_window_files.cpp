@@ -1,0 +1,635 @@
+// Start-up, settings and image files of the main window: the start sequence,
+// the settings file, the recent files, the file commands, dropped files, the
+// clipboard keys and the help page.
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QUrl>
+#include <algorithm>
+
+#include "app/main_window.h"
+#include "app/recent_files.h"
+#include "app/styles.h"
+#include "app/window_settings.h"
+#include "base/error.h"
+#include "base/ini_file.h"
+#include "base/numbers.h"
+#include "imaging/image_file.h"
+#include "imaging/image_pane.h"
+#include "imaging/pane_ops.h"
+
+
+namespace {
+
+const QString kStylesSection = QStringLiteral("Styles");
+
+// The save dialog's filter: description and patterns in turn, separated by
+// "|"; the patterns of one entry separated by ";".
+const QString kSavePictureFilter = QStringLiteral(
+    "All (*.jpg;*.bmp;*.png;*.gif)|*.jpg;*.bmp;*.png;*.gif|JPEG Image File (*.jpg)|*.jpg|"
+    "Bitmaps (*.bmp)|*.bmp|PNG Portable Network Graphics (*.png)|*.png|"
+    "GIF Graphics Interchange Format (*.gif)|*.gif");
+
+// Window positions and sizes outside the window system's signed 16-bit
+// coordinates are not a place a window was ever closed at.
+constexpr int kCoordinateLimit = 32767;
+
+constexpr int kMostArguments = 5;
+
+// Whether a name is an existing file (a folder is not).
+bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+
+// The extension of the name, from its last "." on ("" when it has none):
+// "job.ini" -> ".ini", "job.INI" -> ".INI".
+QString FileExtension(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const int dot = name.lastIndexOf('.');
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+// A window position or size from the settings. An empty or missing value
+// gives the default silently; a value that is no whole number, or no
+// coordinate a window can have, is reported and gives the default.
+int ReadWindowValue(const IniFile& ini, const QString& key, int defaultValue, ResultLog& log) {
+  const QString text = ini.ReadString(kStylesSection, key, QString());
+  if (text.trimmed().isEmpty()) return defaultValue;
+  int value = 0;
+  if (ParseInt32(text, value) && value >= -kCoordinateLimit && value <= kCoordinateLimit) return value;
+  log.Append(QStringLiteral("Settings: \"%1\" is \"%2\", which is no window position or size; %3 is used.")
+                 .arg(key, text)
+                 .arg(defaultValue));
+  return defaultValue;
+}
+
+void StartReferenceJob(TForm_Main& window, const QString& jobFile) {
+  if (window.Hooks().startReferenceJob) {
+    window.Hooks().startReferenceJob(jobFile);
+  } else {
+    window.Append("reference comparison job not available: " + jobFile);
+  }
+}
+
+void AnalyseResultFiles(TForm_Main& window, const QStringList& resultFiles) {
+  if (window.Hooks().analyseResultFiles) {
+    window.Hooks().analyseResultFiles(resultFiles);
+  } else {
+    window.Append(Fmt("result-file statistics not available (%d files)",
+                      static_cast<int>(resultFiles.size())));
+  }
+}
+
+// A new main image replaces the picture the band-pass view was computed on,
+// so that view is computed again when it was the last measurement.
+void RefreshBandPassView(TForm_Main& window) {
+  const QString bandPass = QStringLiteral("Button_Blemish");
+  if (window.LastMeasurement != bandPass) return;
+  const auto found = window.Hooks().measurements.find(bandPass);
+  if (found != window.Hooks().measurements.end() && found->second.refreshAfterLoad)
+    found->second.refreshAfterLoad();
+}
+
+QImage ClipboardImage() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasImage()) return {};
+  return qvariant_cast<QImage>(data->imageData());
+}
+
+// The screenshot's encoding by the lower-case extension: ".jpg" JPEG at the
+// codec's default quality, ".png" PNG, ".gif" GIF, anything else a Windows
+// bitmap file.
+QByteArray EncodeScreenshot(const QString& fileName, const QImage& shot) {
+  const QString extension = QFileInfo(fileName).suffix().toLower();
+  if (extension == "gif") return EncodeGif(shot);
+  const char* format = extension == "jpg" ? "jpeg" : extension == "png" ? "png" : "bmp";
+  return EncodeWithCodec(fileName, shot, format, -1);
+}
+
+}  // namespace
+
+std::vector<MenuCommand> FileCommands() {
+  return {
+      {"&File", "Load &File", "Action_load_file", &TForm_Main::Action_load_fileExecute, {},
+       "Load a picture into the main image"},
+      {"&File", "Load SVG file by Current Image Resolution", "LoadSVGfile1",
+       &TForm_Main::LoadSVGfile1Click, {}, "Render an SVG drawing at the main image's height"},
+      {"&File", "Show file in Explorer", "ShowfileinExplorer1", &TForm_Main::ShowfileinExplorer1Click,
+       {}, "Show the most recent file in the file manager"},
+      {"&File", "Load file to Image2", "loadfiletoImage22", &TForm_Main::loadfiletoImage22Click, {},
+       "Load a picture into the mask image over the main image"},
+      {"&File", "&Save Main Image1", "saveimage1astest1bmp1", &TForm_Main::saveimage1astest1bmp1Click},
+      {"&File", "Save Mask Image2 ", "saveImage2astest2bmp1", &TForm_Main::saveImage2astest2bmp1Click},
+      {"&File", "Save snipview", "saveSnipviewassnipviewbmp1",
+       &TForm_Main::saveSnipviewassnipviewbmp1Click},
+      {"&File", "Save MainForm Screenshot", "saveimage1astestbmp1", &TForm_Main::saveimage1astestbmp1Click},
+      // The clipboard keys act on their release (FormKeyUp); these entries only
+      // show them.
+      {"&File", "Copy Main image to Clipboard\tCtrl+C", "CopyMainimagetoClipboard1", nullptr},
+      {"&File", "Paste Image to Main Image\tCtrl+V", "PasteImagetoMainImage1", nullptr},
+      {"&File", "E&xit", "Action_exit", &TForm_Main::Action_exitExecute},
+      {"Help", "Help File", "Action_Help_File", &TForm_Main::Action_Help_FileExecute,
+       QKeySequence(Qt::Key_F1)},
+      {"PopupMenu2", "Copy snipview Image", "CopySnipviewImage1", &TForm_Main::CopySnipviewImage1Click},
+      {"PopupMenu2", "Paste Image here", "PasteImagehere1", &TForm_Main::PasteImagehere1Click},
+  };
+}
+
+// ---------------------------------------------------------------- start
+
+void TForm_Main::FormCreate(const QStringList& arguments) {
+  // The File menu gets its recent-files submenu under "Load &File" and its
+  // groups; the help menu goes last.
+  QMenu* fileMenu = MenuAt("&File");
+  RecentMenu = MenuAt("&File > File Re&Open");
+  fileMenu->removeAction(RecentMenu->menuAction());
+  fileMenu->insertAction(Command("LoadSVGfile1"), RecentMenu->menuAction());
+  for (const char* groupStart : {"saveimage1astest1bmp1", "CopyMainimagetoClipboard1", "Action_exit"})
+    fileMenu->insertSeparator(Command(groupStart));
+  QAction* helpMenu = MenuAt("Help")->menuAction();
+  menuBar()->removeAction(helpMenu);
+  menuBar()->addAction(helpMenu);
+
+  Append(QString());  // the result log starts with one empty line
+
+  CropRate = Snipview->ZoomRate();
+
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  for (int i = 0; i < screens.size(); ++i) {
+    const QScreen* screen = screens[i];
+    // Device pixels: the monitor's own resolution, whatever the scaling.
+    const double ratio = screen->devicePixelRatio();
+    Append(Fmt("Display %d: %dx%d %3d ppi %s", i, qRound(screen->geometry().width() * ratio),
+               qRound(screen->geometry().height() * ratio),
+               qRound(screen->logicalDotsPerInch() * ratio),
+               screen == QGuiApplication::primaryScreen() ? "(Primary)" : ""));
+  }
+
+  for (ImagePane* pane : {Image1, Image2, Snipview}) NormalizeTo24Bit(*pane);
+  Image1->SetAutoSize(false);
+  Image2->SetAutoSize(false);
+  for (ScrollBox* box : {ScrollBox1, ScrollBox2}) {
+    box->SetHorzPosition(0);
+    box->SetVertPosition(0);
+  }
+  OpenDialogFolder = QCoreApplication::applicationDirPath();
+  Image2->Canvas().pen.color = clRed;
+  for (ImagePane* pane : {Image1, Image2, Snipview}) pane->move(0, 0);
+  CurrentPoint = QPoint(0, 0);
+  ShowActualSize(*Image1);
+  ShowActualSize(*Image2);
+
+  // Files dropped on the window reach DropFiles (the window accepts drops).
+
+  PointList.clear();
+
+  // The most recent file. Nothing at start may stop the window from opening:
+  // what cannot be loaded is logged.
+  if (QFileInfo::exists(RecentFilesPath)) RecentFiles = ReadRecentFiles(RecentFilesPath);
+  RebuildRecentMenu();
+  if (!RecentFiles.isEmpty()) {
+    const QString path = RecentFiles.first();
+    try {
+      if (LoadImageFile(path, *Image1)) {
+        ShowLoadedImage(path);
+      } else {
+        Append("Most recent file not found: " + path);
+      }
+    } catch (const SnipviewError& error) {
+      Append(error.Message());
+    }
+  }
+
+  // Arguments load into the main image without touching the title or the
+  // recent files; a job file starts the reference comparison.
+  for (int i = 0; i < std::min<int>(kMostArguments, arguments.size()); ++i) {
+    const QString& argument = arguments[i];
+    if (argument.isEmpty()) break;
+    Append(Fmt("P %d: %s", i + 1, qUtf8Printable(argument)));
+    if (!FileExists(argument)) continue;
+    try {
+      if (argument.contains(".ini")) {
+        StartReferenceJob(*this, argument);
+      } else if (LoadImageFile(argument, *Image1)) {
+        NormalizeTo24Bit(*Image1);
+        ResetMaskPane(*Image1, *Image2);
+        ShowMainRate();
+      }
+    } catch (const SnipviewError& error) {
+      Append(error.Message());
+    }
+  }
+
+  BuildStyleMenu();
+  Action_Load_styleExecute();
+  ApplyToolTipLook();
+}
+
+// ---------------------------------------------------------------- settings
+
+void TForm_Main::Action_Load_styleExecute() {
+  const IniFile ini(SettingsPath);
+  CurrentStyleName = ini.ReadString(kStylesSection, "Style Name", QString());
+
+  const WindowPlacement saved{ReadWindowValue(ini, "Left", 0, *this), ReadWindowValue(ini, "Top", 0, *this),
+                              ReadWindowValue(ini, "Width", kMinWindowWidth, *this),
+                              ReadWindowValue(ini, "Height", kMinWindowHeight, *this)};
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize desktop = screen ? screen->virtualGeometry().size() : QSize(kMinWindowWidth, kMinWindowHeight);
+  const WindowPlacement place = PlaceMainWindow(saved, desktop);
+  // The size is the window's own, without the window manager's frame, and
+  // the position the frame's, so that what is saved at close comes back
+  // unchanged.
+  resize(place.width, place.height);
+  move(place.left, place.top);
+
+  bool found = false;
+  for (QAction* item : StyleMenu->actions()) {
+    const bool chosen = !CurrentStyleName.isEmpty() && item->text().remove('&') == CurrentStyleName;
+    item->setChecked(chosen);
+    if (chosen && !found) {
+      found = true;
+      ApplyStyle(CurrentStyleName);
+      StyleMenu->setTitle("Style: " + CurrentStyleName);
+    }
+  }
+  if (!CurrentStyleName.isEmpty() && !found)
+    Append(QStringLiteral("Style \"%1\" is not available; the current style stays.").arg(CurrentStyleName));
+}
+
+void TForm_Main::Action_Save_StyleExecute() {
+  IniFile ini(SettingsPath);
+  if (!CurrentStyleName.isEmpty()) ini.WriteString(kStylesSection, "Style Name", CurrentStyleName);
+  ini.WriteInteger(kStylesSection, "Width", width());
+  ini.WriteInteger(kStylesSection, "Height", height());
+  ini.WriteInteger(kStylesSection, "Left", x());
+  ini.WriteInteger(kStylesSection, "Top", y());
+}
+
+void TForm_Main::BuildStyleMenu() {
+  for (QAction* item : StyleMenu->actions()) {
+    StyleMenu->removeAction(item);
+    item->deleteLater();
+  }
+  QStringList names = StyleNames();
+  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+  });
+  const QString active = ActiveStyleName();
+  for (const QString& name : names) {
+    QAction* item = StyleMenu->addAction(name);
+    item->setObjectName("Style " + name);
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, item] { RunCommand([this, item] { StyleMenuClick(item); }); });
+    if (name == active) {
+      item->setChecked(true);
+      StyleMenu->setTitle("Style: " + name);
+    }
+  }
+}
+
+void TForm_Main::StyleMenuClick(QAction* item) {
+  // Menus may add "&" to captions for access keys.
+  const QString name = item->text().remove('&');
+  CurrentStyleName = name;
+  StyleMenu->setTitle("Style: " + name);
+  ApplyStyle(name);
+  for (QAction* other : StyleMenu->actions()) other->setChecked(other == item);
+}
+
+// ---------------------------------------------------------------- recent files
+
+void TForm_Main::AddRecentFile(const QString& path) {
+  RecentFiles = WithRecentFile(RecentFiles, path);
+  SaveRecentFiles();
+  RebuildRecentMenu();
+}
+
+void TForm_Main::SaveRecentFiles() {
+  RecentFiles = TrimmedRecentFiles(RecentFiles);
+  try {
+    WriteRecentFiles(RecentFilesPath, RecentFiles);
+  } catch (const SnipviewError& error) {
+    Append(error.Message());
+  }
+}
+
+void TForm_Main::RebuildRecentMenu() {
+  // An item may be rebuilt away while its own click runs: free it later.
+  for (QAction* item : RecentMenu->actions()) {
+    RecentMenu->removeAction(item);
+    item->deleteLater();
+  }
+  if (!QFileInfo::exists(RecentFilesPath)) return;
+  RecentFiles = ReadRecentFiles(RecentFilesPath);
+  for (int i = 0; i < RecentFiles.size(); ++i) {
+    const QString& path = RecentFiles[i];
+    auto* item = new QAction(QString::number(i + 1) + " " + QString(path).replace('&', "&&"), RecentMenu);
+    item->setStatusTip(path);
+    item->setToolTip(path);
+    connect(item, &QAction::triggered, this, [this, item] { RunCommand([this, item] { RecentFileClick(item); }); });
+    RecentMenu->addAction(item);
+  }
+}
+
+void TForm_Main::RecentFileClick(QAction* item) {
+  const QString path = item->statusTip();
+  if (FileExists(path)) {
+    OpenDialogFolder = QFileInfo(path).absolutePath();
+    LoadImageFile(path, *Image1);
+    ShowLoadedImage(path);
+    AddRecentFile(path);
+    return;
+  }
+  prompts_->ShowError("File not exist.");
+  RecentFiles.erase(std::remove_if(RecentFiles.begin(), RecentFiles.end(),
+                                   [](const QString& entry) { return !FileExists(entry); }),
+                    RecentFiles.end());
+  SaveRecentFiles();
+  RebuildRecentMenu();
+}
+
+// ---------------------------------------------------------------- loading
+
+void TForm_Main::ShowLoadedImage(const QString& path) {
+  CurrentFileName = path;
+  Append(QFileInfo(path).fileName());
+  setWindowTitle("Snipview (" + path + ")");
+  NormalizeTo24Bit(*Image1);
+  Image1->SetAutoSize(false);
+  CropWidth = 0;
+  CropHeight = 0;
+  ResetMaskPane(*Image1, *Image2);
+  FitPaneInBox(*Image1);
+  FitPaneInBox(*Image2);
+  ShowImageSize();
+  ShowMainRate();
+}
+
+void TForm_Main::Action_load_fileExecute() {
+  const QString path = prompts_->OpenPictureFile(OpenDialogFolder, QString());
+  if (!path.isEmpty()) {
+    OpenDialogFolder = QFileInfo(path).absolutePath();
+    CurrentFileName = path;
+    if (FileExists(path)) {
+      // A file the codecs cannot read stops here with the panes unchanged.
+      LoadImageFile(path, *Image1);
+      Image1->SetAutoSize(true);
+      AddRecentFile(path);
+      NormalizeTo24Bit(*Image1);
+      ShowImageSize();
+      Image1->SetAutoSize(false);
+      CropWidth = 0;
+      CropHeight = 0;
+      setWindowTitle("Snipview (" + path + ")");
+    }
+  }
+  ShowActualSize(*Image1);
+  ResetMaskPane(*Image1, *Image2);
+}
+
+void TForm_Main::loadfiletoImage22Click() {
+  const QString path = prompts_->OpenPictureFile(OpenDialogFolder, QString());
+  if (path.isEmpty()) return;
+  OpenDialogFolder = QFileInfo(path).absolutePath();
+  Image1->SetAutoSize(true);
+  if (!FileExists(path)) return;
+  // The mask pane keeps white transparent, so the file shows over the main
+  // image.
+  LoadImageFile(path, *Image2);
+  AddRecentFile(path);
+  NormalizeTo24Bit(*Image1);
+}
+
+void TForm_Main::LoadSVGfile1Click() {
+  const QString path = prompts_->OpenPictureFile(OpenDialogFolder, "*.svg");
+  if (!path.isEmpty()) {
+    OpenDialogFolder = QFileInfo(path).absolutePath();
+    Image1->SetAutoSize(true);
+    if (FileExists(path)) LoadSvgToImage(path, *Image1, *this);
+  }
+  ShowActualSize(*Image1);
+  ResetMaskPane(*Image1, *Image2);
+}
+
+void LoadSvgToImage(const QString& fileName, ImagePane& pane, ResultLog& log) {
+  QSvgRenderer svg(fileName);
+  if (!svg.isValid())
+    throw SnipviewError(QStringLiteral("Cannot load image \"%1\": not a readable SVG drawing").arg(fileName));
+  const QSize intrinsic = svg.defaultSize();
+  if (intrinsic.width() <= 0 || intrinsic.height() <= 0)
+    throw SnipviewError(QStringLiteral("Cannot load image \"%1\": the SVG drawing has no size").arg(fileName));
+  const double ratio = static_cast<double>(intrinsic.width()) / intrinsic.height();
+  const int h = pane.BufferHeight();
+  const int w = static_cast<int>(Round(ratio * h));
+  log.Append(Fmt("image ratio:%f, w:%d, h:%d", ratio, w, h));
+  if (w <= 0 || h <= 0) {
+    pane.SetBuffer(PixelBuffer());
+    return;
+  }
+  // Drawn on white: the transparent parts of the drawing come out white.
+  QImage canvas(w, h, QImage::Format_RGB32);
+  canvas.fill(Qt::white);
+  {
+    QPainter painter(&canvas);
+    svg.render(&painter, QRectF(0, 0, w, h));
+  }
+  pane.SetBuffer(canvas.convertToFormat(kPixelFormat));
+}
+
+// ---------------------------------------------------------------- saving
+
+void TForm_Main::SavePane(ImagePane& pane) {
+  const QString path = prompts_->SavePictureFile(kSavePictureFilter, "*.bmp", QString());
+  if (path.isEmpty()) return;
+  if (QFileInfo::exists(path) && !prompts_->ConfirmYesCancel("Overwrite file?")) return;
+  SaveImageFile(path, pane, 95);
+}
+
+void TForm_Main::saveimage1astest1bmp1Click() { SavePane(*Image1); }
+
+void TForm_Main::saveImage2astest2bmp1Click() { SavePane(*Image2); }
+
+void TForm_Main::saveSnipviewassnipviewbmp1Click() { SavePane(*Snipview); }
+
+void TForm_Main::saveimage1astestbmp1Click() {
+  // The client area: the window below its menu bar, status bar included.
+  const QWidget* menu = menuWidget();
+  const int top = menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
+  const QImage shot = grab(QRect(0, top, width(), height() - top)).toImage();
+  const QString path = prompts_->SavePictureFile(kSavePictureFilter, "bmp", "filename");
+  if (path.isEmpty()) return;
+  WriteFileAtomically(path, EncodeScreenshot(path, ToPixelBuffer(shot)));
+}
+
+// ---------------------------------------------------------------- desktop
+
+void TForm_Main::ShowfileinExplorer1Click() {
+  const QList<QAction*> recent = RecentMenu->actions();
+  if (recent.isEmpty()) return;
+  const QString path = recent.first()->statusTip();
+  const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+  const auto openFolder = [this, folder] {
+    if (!QDesktopServices::openUrl(folder)) Append("No file manager to show the folder " + folder.toLocalFile());
+  };
+  // The desktop's file manager selects the file; without one on the session
+  // bus the folder is opened.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    openFolder();
+    return;
+  }
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+      "ShowItems");
+  call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [openFolder](QDBusPendingCallWatcher* done) {
+    if (done->isError()) openFolder();
+    done->deleteLater();
+  });
+}
+
+void TForm_Main::Action_Help_FileExecute() {
+  const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("help/page_7.html");
+  if (!QFileInfo(page).isFile())
+    throw SnipviewError(QStringLiteral("The help page \"%1\" is missing.").arg(page));
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+    throw SnipviewError(QStringLiteral("No program was found to show the help page \"%1\".").arg(page));
+}
+
+// ---------------------------------------------------------------- clipboard
+
+void TForm_Main::CopyMainImageToClipboard() {
+  Append("Ctrl-C");
+  if (Image1->Buffer().isNull()) {
+    Append("Nothing copied: the main image is empty.");
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(Image1->Buffer());
+}
+
+void TForm_Main::PasteClipboardToMainImage() {
+  Append("Ctrl-V");
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || (!data->hasImage() && !data->hasText() && !data->hasUrls())) {
+    Append("Nothing pasted: the clipboard holds no image, file name or file list.");
+    return;
+  }
+  // Each form the clipboard holds is taken, one after the other.
+  if (data->hasImage()) {
+    Image1->SetBuffer(qvariant_cast<QImage>(data->imageData()));
+    SetAutoSizeMode(*Image1);
+    NormalizeTo24Bit(*Image1);
+    ResetMaskPane(*Image1, *Image2);
+  }
+  QStringList files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  // A file manager may put the names as text besides the list; the file is
+  // then loaded once, from the list.
+  const QString text = data->hasFormat("text/plain") ? data->text().trimmed() : QString();
+  if (FileExists(text) && (files.isEmpty() || files.first() != text)) {
+    LoadImageFile(text, *Image1);
+    AddRecentFile(text);
+    ShowActualSize(*Image1);
+    ResetMaskPane(*Image1, *Image2);
+  }
+  if (!files.isEmpty() && FileExists(files.first())) {
+    LoadImageFile(files.first(), *Image1);
+    AddRecentFile(files.first());
+    ShowActualSize(*Image1);
+    ResetMaskPane(*Image1, *Image2);
+  }
+  if (files.size() == 2 && FileExists(files[1])) {
+    LoadImageFile(files[1], *Snipview);
+    ShowActualSize(*Snipview);
+  }
+}
+
+void TForm_Main::CopySnipviewImage1Click() {
+  Append("Copy snipview image");
+  QGuiApplication::clipboard()->setImage(Snipview->Buffer());
+}
+
+void TForm_Main::PasteImagehere1Click() {
+  QImage picture = ClipboardImage();
+  if (picture.isNull()) return;
+  Snipview->SetBuffer(std::move(picture));
+  SetAutoSizeMode(*Snipview);
+  NormalizeTo24Bit(*Snipview);
+}
+
+// ---------------------------------------------------------------- exit, drops
+
+void TForm_Main::Action_exitExecute() { close(); }
+
+void TForm_Main::DropFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  const int n = static_cast<int>(paths.size());
+
+  // Folders first: their files are listed, numbered across all folders, so
+  // that a click on a line loads it.
+  int number = 0;
+  for (const QString& path : paths) {
+    if (!QFileInfo(path).isDir()) continue;
+    Append("folder:" + path);
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    if (entries.isEmpty()) {
+      Append("No files found in the specified folder.");
+      continue;
+    }
+    for (const QFileInfo& entry : entries)
+      if (!entry.isDir()) Append(Fmt("%1d, %s", number++, qUtf8Printable(entry.filePath())));
+  }
+
+  if (n < 3) {
+    // A name that is neither a file nor a folder (any more) is ignored.
+    if (!QFileInfo::exists(paths[0])) return;
+    const QString& first = paths[0];
+    const bool firstIsJob = FileExtension(first) == ".ini";
+    if (!firstIsJob) {
+      // A folder loads nothing but still names the window and the recent
+      // files.
+      LoadImageFile(first, *Image1);
+      AddRecentFile(first);
+      ShowLoadedImage(first);
+      RefreshBandPassView(*this);
+    }
+    if (n == 2 && QFileInfo::exists(paths[1])) {
+      const QString& second = paths[1];
+      if (!second.contains(".ini")) {
+        LoadImageFile(second, *Snipview);
+        AddRecentFile(second);
+        ShowLoadedImage(second);
+        RefreshBandPassView(*this);
+      } else {
+        Image1->SetAutoSize(true);  // the job's images show at actual size
+        StartReferenceJob(*this, second);
+      }
+    }
+    if (firstIsJob) {
+      Image1->SetAutoSize(true);
+      StartReferenceJob(*this, first);
+      Append(Fmt("processing ini file: %s", qUtf8Printable(first)));
+    }
+    return;
+  }
+
+  for (int i = 0; i < n; ++i) Append(Fmt("%1d, %s", i, qUtf8Printable(paths[i])));
+  if (std::all_of(paths.begin(), paths.end(), [](const QString& path) { return FileExtension(path) == ".inf"; }))
+    AnalyseResultFiles(*this, paths);
+}

@@ -1,0 +1,30 @@
+#include "app/window_settings.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cstdint>
+
+WindowPlacement PlaceMainWindow(const WindowPlacement& saved, QSize desktop) {
+  // Sums are taken in 64 bits so that no settings value can overflow them.
+  const int64_t width = std::max(kMinWindowWidth, saved.width);
+  const int64_t height = std::max(kMinWindowHeight, saved.height);
+  int64_t left = std::max(0, saved.left);
+  int64_t top = saved.top;
+  if (left + width > desktop.width()) left = std::max<int64_t>(0, desktop.width() - width);
+  if (top + height > desktop.height()) top = std::max<int64_t>(0, desktop.height() - height);
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
+          static_cast<int>(height)};
+}
+
+SettingsFiles LocateSettingsFiles(const QString& executablePath, bool executableFolderWritable,
+                                  const QString& userConfigFolder) {
+  if (executableFolderWritable) return {executablePath + ".ini", executablePath + ".ReOpen"};
+  const QDir folder(userConfigFolder);
+  return {folder.filePath("snipview.ini"), folder.filePath("snipview.ReOpen")};
+}
+
+bool FolderIsWritable(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath(".snipview-write-test-XXXXXX"));
+  return probe.open();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+// Where a window stands: its edges and size in screen pixels.
+struct WindowPlacement {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  friend bool operator==(const WindowPlacement&, const WindowPlacement&) = default;
+};
+
+// The smallest size the main window is given from the settings.
+constexpr int kMinWindowWidth = 800;
+constexpr int kMinWindowHeight = 750;
+
+// The main window's place from the values read from the settings and the
+// desktop's size: width and height are raised to at least 800 x 750; a
+// negative left edge becomes 0; a window that would reach past the desktop's
+// right or bottom edge is moved back onto it, but never left of or above 0.
+// A negative top edge is left as it is when the window fits.
+WindowPlacement PlaceMainWindow(const WindowPlacement& saved, QSize desktop);
+
+// The settings file and the recent-files file.
+struct SettingsFiles {
+  QString settingsPath;
+  QString recentFilesPath;
+};
+
+// Beside the executable (its path + ".ini" and + ".ReOpen") when that folder
+// can be written; otherwise "snipview.ini" and "snipview.ReOpen" in
+// |userConfigFolder|, as for an installed program.
+SettingsFiles LocateSettingsFiles(const QString& executablePath, bool executableFolderWritable,
+                                  const QString& userConfigFolder);
+
+// True when a file can be created in the folder (tried, not guessed from the
+// permission bits).
+bool FolderIsWritable(const QString& folder);

@@ -1,0 +1,128 @@
+#include <cmath>
+
+#include "base/numbers.h"
+#include "cli/cli.h"
+#include "colour/colour_commands.h"
+#include "colour/conversions.h"
+#include "colour/differences.h"
+
+namespace {
+
+int IntegerArgument(const CliRequest& request, int index, const char* name) {
+  const QString& text = request.arguments.at(index);
+  int value = 0;
+  if (!ParseInt32(text, value))
+    throw CliUsageError(request.command + ": " + name + " must be an integer, got \"" + text + "\"");
+  return value;
+}
+
+// A component of an L*a*b* colour, which is held in 32 bits.
+float LabArgument(const CliRequest& request, int index, const char* name) {
+  const QString& text = request.arguments.at(index);
+  double value = 0;
+  if (!ParseDouble(text, value) || !std::isfinite(static_cast<float>(value)))
+    throw CliUsageError(request.command + ": " + name + " must be a number, got \"" + text + "\"");
+  return static_cast<float>(value);
+}
+
+TCIE_Lab LabArguments(const CliRequest& request, int first, const char* names[3]) {
+  return {LabArgument(request, first, names[0]), LabArgument(request, first + 1, names[1]),
+          LabArgument(request, first + 2, names[2])};
+}
+
+nlohmann::ordered_json LabValues(const TCIE_Lab& lab) {
+  return {{"L", lab.L}, {"a", lab.a}, {"b", lab.B}};
+}
+
+nlohmann::ordered_json ChannelValues(const TRGBGray_double& v) {
+  return {{"R", v.R}, {"G", v.G}, {"B", v.B}, {"L", v.L}};
+}
+
+CliResult Lab(const CliRequest& request) {
+  StringListLog log;
+  const TCIE_Lab lab = LogRgbToLab(log, IntegerArgument(request, 0, "R"),
+                                   IntegerArgument(request, 1, "G"), IntegerArgument(request, 2, "B"));
+  CliResult result;
+  result.lines = log.Lines();
+  result.values = LabValues(lab);
+  return result;
+}
+
+CliResult LabToRgb(const CliRequest& request) {
+  const char* names[3] = {"L", "a", "b"};
+  const TCIE_Lab lab = LabArguments(request, 0, names);
+  StringListLog log;
+  LogLabToRgb(log, lab);
+  CliResult result;
+  result.lines = log.Lines();
+  const PackedColor packed = LabToColor(lab);
+  result.values["bytes"] = {PackedRed(packed), PackedGreen(packed), PackedBlue(packed)};
+  result.values["rgb"] = ChannelValues(LabToRgbGray(lab));
+  return result;
+}
+
+CliResult DeltaE(const CliRequest& request) {
+  const char* first[3] = {"L1", "a1", "b1"};
+  const char* second[3] = {"L2", "a2", "b2"};
+  const TCIE_Lab one = LabArguments(request, 0, first);
+  const TCIE_Lab two = LabArguments(request, 3, second);
+  StringListLog log;
+  LogDeltaE00(log, one, two);
+  LogDeltaE94(log, one, two);
+  LogDeltaC00(log, one, two);
+  CliResult result;
+  result.lines = log.Lines();
+  result.values["E00"] = DeltaE00(one, two);
+  result.values["E94"] = DeltaE94(one, two);
+  result.values["C00"] = DeltaC00(one, two);
+  return result;
+}
+
+PixelBuffer PatchOf(const CliRequest& request) {
+  const PixelBuffer image = ReadInputImage(request.arguments.at(0));
+  RequireCropInside(request, image);
+  return CropPaneOf(request, image);
+}
+
+CliResult Snr(const CliRequest& request) {
+  const PixelBuffer patch = PatchOf(request);
+  StringListLog log;
+  TCIE_Lab previous;  // a first measurement: nothing to compare with
+  const PatchColour m = LogSnrWiki(log, patch, previous);
+  CliResult result;
+  result.lines = log.Lines();
+  result.values["snr"] = ChannelValues(m.snr);
+  result.values["average"] = ChannelValues(m.average);
+  result.values["lab"] = LabValues(m.lab);
+  result.values["cct"] = m.cct;
+  result.values["hsl"] = {m.hsl[0], m.hsl[1], m.hsl[2]};
+  result.values["hsv"] = {m.hsv[0], m.hsv[1], m.hsv[2]};
+  return result;
+}
+
+CliResult SnrAbsDev(const CliRequest& request) {
+  const PixelBuffer patch = PatchOf(request);
+  StringListLog log;
+  const PatchColour m = LogSnrAbsDev(log, patch);
+  CliResult result;
+  result.lines = log.Lines();
+  result.values["snr"] = ChannelValues(m.snr);
+  result.values["average"] = ChannelValues(m.average);
+  result.values["lab"] = LabValues(m.lab);
+  return result;
+}
+
+}  // namespace
+
+std::vector<CliCommand> ColourCommands() {
+  return {
+      {"lab", "R G B", "the \"RGB_to_Lab\" line of an 8-bit colour", 3, 3, {}, {}, Lab},
+      {"lab-to-rgb", "L a b", "the two \"L-a-b_to_RGB\" lines of an L*a*b* colour", 3, 3, {}, {}, LabToRgb},
+      {"deltae", "L1 a1 b1 L2 a2 b2", "Delta E00, E94 (first colour the reference) and C00", 6, 6, {}, {},
+       DeltaE},
+      {"snr", "IMAGE", "colour SNR (standard deviation), average, L*a*b*, CCT, HSL, HSV of the patch", 1, 1,
+       {}, {}, Snr},
+      {"snr-absdev", "IMAGE", "colour SNR (absolute deviation), average and L*a*b* of the patch", 1, 1, {},
+       {}, SnrAbsDev},
+  };
+}

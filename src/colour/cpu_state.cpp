@@ -1,0 +1,27 @@
+#include "colour/cpu_state.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+namespace {
+
+__attribute__((target("avx"))) void ZeroUpper() { _mm256_zeroupper(); }
+
+bool HasAvx() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+
+const bool kHasAvx = HasAvx();
+
+}  // namespace
+
+void ClearVectorUpperState() {
+  if (kHasAvx) ZeroUpper();
+}
+
+#else
+
+void ClearVectorUpperState() {}
+
+#endif

@@ -1,0 +1,409 @@
+#include "sharpness/sfr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "base/numbers.h"
+#include "base/tick_counter.h"
+#include "imaging/buffer_ops.h"
+#include "imaging/image_pane.h"
+#include "imaging/pane_ops.h"
+
+namespace {
+
+const char* const kNotValid = "not a valid MTF pattern";
+
+// Maximum step and average of one border, over packed colour values.
+struct BorderStats {
+  int64_t maxStep = 0;
+  int64_t average = 0;
+};
+
+// p(0)..p(n-1) along a border: the largest |p(i) - p(i-1)| and the sum of
+// p(1)..p(n-1) divided by n - 1 (the first pixel is not summed).
+template <typename PixelAt>
+BorderStats ScanBorder(int n, PixelAt pixelAt) {
+  BorderStats stats;
+  int64_t sum = 0;
+  int64_t previous = pixelAt(0);
+  for (int i = 1; i < n; ++i) {
+    const int64_t p = pixelAt(i);
+    stats.maxStep = std::max(stats.maxStep, std::abs(p - previous));
+    sum += p;
+    previous = p;
+  }
+  stats.average = sum / (n - 1);
+  return stats;
+}
+
+// min / max of two maximum steps, at least one of them above 0.
+double StepRatio(int64_t a, int64_t b) {
+  return static_cast<double>(std::min(a, b)) / static_cast<double>(std::max(a, b));
+}
+
+double Luminance(const RGBTriple& p) { return GrayValue(p.red, p.green, p.blue); }
+
+// Steps 2 to 4: size check, border scan and orientation. False after the
+// failure message.
+bool TurnBrightSideRight(PixelBuffer& crop, ResultLog& log) {
+  const int w = crop.width();
+  const int h = crop.height();
+  if (std::min(w, h) < 10) {
+    log.Append("Array at least 10*10");
+    return false;
+  }
+  const PixelBuffer& pixels = crop;
+  BorderStats bottom = ScanBorder(w, [&](int x) { return int64_t{PackTriple(Row(pixels, h - 1)[x])}; });
+  BorderStats top = ScanBorder(w, [&](int x) { return int64_t{PackTriple(Row(pixels, 0)[x])}; });
+  BorderStats right = ScanBorder(h, [&](int y) { return int64_t{PackTriple(Row(pixels, y)[w - 1])}; });
+  BorderStats left = ScanBorder(h, [&](int y) { return int64_t{PackTriple(Row(pixels, y)[0])}; });
+  if (bottom.maxStep + top.maxStep + right.maxStep + left.maxStep == 0) {
+    log.Append(kNotValid);
+    return false;
+  }
+  if (top.maxStep == 0 && bottom.maxStep == 0) bottom.maxStep = 1;
+  if (left.maxStep == 0 && right.maxStep == 0) right.maxStep = 1;
+
+  // Each test applies on its own, so on a tie several transforms follow
+  // one another; the statistics stay those of the untouched region.
+  const int64_t brightest = std::max({left.average, right.average, bottom.average, top.average});
+  const bool topBottomOk = StepRatio(top.maxStep, bottom.maxStep) >= 0.3;
+  const bool leftRightOk = StepRatio(left.maxStep, right.maxStep) >= 0.3;
+  bool ok = true;
+  if (ok && brightest == left.average) {
+    MirrorBufferColumns(crop);
+    ok = topBottomOk;
+  }
+  if (ok && brightest == right.average) ok = topBottomOk;
+  if (ok && brightest == bottom.average) {
+    RotateBufferLeft90(crop);
+    ok = leftRightOk;
+  }
+  if (ok && brightest == top.average) {
+    RotateBufferRight90(crop);
+    ok = leftRightOk;
+  }
+  if (!ok) log.Append(kNotValid);
+  return ok;
+}
+
+}  // namespace
+
+int SmoothEsf(std::vector<float_XY0>& samples, int unchangedPassLimit, ChartSeriesSink& chart) {
+  const size_t n = samples.size();
+  int previousCount = 0;
+  int unchangedPasses = 0;  // never reset
+  bool flagBefore = false;  // carries over from one pass to the next
+  int passes = 0;
+  for (;;) {
+    ++passes;
+    double largestDrop = 0;
+    int count = 0;
+    if (n >= 3) {
+      // Rolling values: |before| is the old y(i-1), so the pass needs no copy.
+      double before = samples[0].Y;
+      for (size_t i = 1; i + 1 < n; ++i) {
+        const double old = samples[i].Y;
+        const double next = samples[i + 1].Y;
+        const double smoothed = (0.5 * before + old + 0.5 * next) / 2;
+        samples[i].Y = smoothed;
+        largestDrop = std::max(largestDrop, smoothed - next);
+        const bool flag = before > old;
+        if (flag != flagBefore) ++count;
+        flagBefore = flag;
+        before = old;
+      }
+    }
+    chart.ClearSeries(kSeriesSmooth);
+    if (count == previousCount) {
+      if (++unchangedPasses > unchangedPassLimit) break;
+    } else {
+      previousCount = count;
+    }
+    if (count >= 5) continue;
+    if (largestDrop < 3) break;
+  }
+  return passes;
+}
+
+bool EvaluateEsf(std::vector<float_XY0>& samples, ChartSeriesSink& chart, ResultLog& log,
+                 SfrDetails& details) {
+  // Centring on the zero crossing of X.
+  chart.ClearSeries(kSeries1090);
+  const auto n0 = static_cast<int64_t>(samples.size());
+  int64_t first = -1;
+  for (int64_t i = 0; i + 1 < n0; ++i) {
+    if (samples[i].X > 0) {
+      first = i;
+      break;
+    }
+  }
+  int64_t keepFrom = 0;
+  int64_t keepTo = n0 - 2;  // inclusive
+  if (first >= 0) {
+    if (static_cast<double>(first) > (n0 - 1) / 2.0) {
+      keepFrom = 2 * first - (n0 - 1);
+    } else {
+      keepTo = 2 * first - 1;
+    }
+  }
+  if (keepTo < keepFrom) {
+    log.Append("Fail(no sample left of the edge)");
+    return false;
+  }
+  samples.erase(samples.begin() + keepTo + 1, samples.end());
+  samples.erase(samples.begin(), samples.begin() + keepFrom);
+
+  // Plateaus.
+  const auto n = static_cast<int64_t>(samples.size());
+  const int64_t q = Trunc((n - 1) / 4.0);
+  double low = 0;
+  for (int64_t i = 0; i <= q; ++i) low += samples[i].Y;
+  low /= static_cast<double>(q + 1);
+  double high = 0;
+  for (int64_t i = 3 * q; i < n; ++i) high += samples[i].Y;
+  high /= static_cast<double>(n - 3 * q);
+  if (std::abs(low - high) < 50) log.Append(kNotValid);  // a warning only
+  if (high == low) {
+    log.Append("Fail(dark and bright plateau equal)");
+    return false;
+  }
+
+  // Normalisation.
+  for (float_XY0& sample : samples) sample.Y = (sample.Y - low) / (high - low);
+  chart.ClearSeries(kSeriesSmooth);
+  chart.AddPoints(kSeriesSmooth, samples, clBlue);
+
+  // Under- and overshoot between the plateaus; the first occurrence wins.
+  double maximum = 0;
+  double minimum = 255;
+  int64_t maxIndex = -1;
+  int64_t minIndex = -1;
+  for (int64_t i = q; i <= 3 * q; ++i) {
+    if (samples[i].Y > maximum) {
+      maximum = samples[i].Y;
+      maxIndex = i;
+    }
+    if (samples[i].Y < minimum) {
+      minimum = samples[i].Y;
+      minIndex = i;
+    }
+  }
+  if (maxIndex < 0) {
+    log.Append("Fail(no maximum above 0)");
+    return false;
+  }
+  if (minIndex < 0) {
+    log.Append("Fail(no minimum below 255)");
+    return false;
+  }
+  details.undershoot = std::max(0.0, -minimum * 100);
+  details.overshoot = std::max(0.0, (maximum - 1) * 100);
+  log.Append(Fmt("under shoot %2.2f%%  over shoot: %2.2f%% ", *details.undershoot, *details.overshoot));
+
+  // The 10 % and 90 % points: a provisional 10 % point walking up, the
+  // 90 % point walking down from the maximum, then the 10 % point again
+  // walking down from there.
+  int64_t walkA = -1;
+  for (int64_t i = minIndex; i <= maxIndex; ++i) {
+    if (samples[i].Y > 0.1) {
+      walkA = i;
+      break;
+    }
+  }
+  if (walkA < 0) {
+    log.Append("Fail(no sample above 10%)");
+    return false;
+  }
+  float_XY0 p10 = samples[walkA];
+  int64_t walkB = -1;
+  // The sample after i exists: i <= 3q < n - 1.
+  for (int64_t i = maxIndex; i >= walkA; --i) {
+    if (samples[i].Y < 0.9) {
+      walkB = i;
+      break;
+    }
+  }
+  if (walkB < 0) {
+    log.Append("Fail(no sample below 90%)");
+    return false;
+  }
+  const float_XY0 p90 = samples[walkB + 1];
+  int64_t walkC = -1;
+  for (int64_t i = walkB; i >= minIndex; --i) {
+    if (samples[i].Y < p10.Y) {
+      walkC = i;
+      break;
+    }
+  }
+  if (walkC < 0) {
+    log.Append("Fail(no sample below the 10% point)");
+    return false;
+  }
+  p10 = samples[walkC + 1];
+  details.point10 = p10;
+  details.point90 = p90;
+  log.Append(Fmt("10~90%% rise= %2.3f pixels", std::abs(p10.X - p90.X)));
+  chart.SetSeriesBrush(kSeries1090, clGreen);
+  chart.AddPoint(kSeries1090, p10.X, p10.Y, clRed);
+  chart.AddPoint(kSeries1090, p90.X, p90.Y, clRed);
+  return true;
+}
+
+bool SFR_edge_rise(PixelBuffer& crop, ChartSeriesSink& chart, ResultLog& log,
+                   int unchangedPassLimit, double& slope, double& rise, double& seconds,
+                   SfrDetails* details) {
+  SfrDetails scratch;
+  SfrDetails& out = details ? *details : scratch;
+  out = SfrDetails{};
+  const double start = TickMs();
+  slope = -1;
+  rise = -1;
+  seconds = 0;
+
+  if (!TurnBrightSideRight(crop, log)) return false;
+  int w = crop.width();
+  int h = crop.height();
+  log.Append(Fmt("ROI: %3d x %3d", w, h));
+  log.SelectLast();
+
+  // Edge centroid of each row over the steps above half the row's largest.
+  std::vector<double> steps(static_cast<size_t>(w));
+  std::vector<double> centroids(static_cast<size_t>(h));
+  for (int r = 0; r < h; ++r) {
+    const RGBTriple* row = Row(std::as_const(crop), r);
+    double previous = Luminance(row[0]);
+    double largest = 0;
+    steps[0] = 0;
+    for (int j = 1; j < w; ++j) {
+      const double l = Luminance(row[j]);
+      steps[j] = std::abs(l - previous);
+      largest = std::max(largest, steps[j]);
+      previous = l;
+    }
+    double s = 0;
+    double t = 0;
+    for (int j = 1; j < w; ++j) {
+      if (steps[j] > largest / 2) {
+        s += steps[j];
+        t += j * steps[j];
+      }
+    }
+    if (s == 0) {
+      log.Append("check error no black and white on same row");
+      return false;
+    }
+    centroids[r] = t / s;
+  }
+
+  // Least squares of the row on the centroid: row = a + b * column.
+  const double n = h;
+  double sx = 0, sy = 0, sxy = 0, sxx = 0;
+  for (int r = 0; r < h; ++r) {
+    const double c = centroids[r];
+    sx += c;
+    sy += r;
+    sxy += r * c;
+    sxx += c * c;
+  }
+  const double denominator = n * sxx - sx * sx;
+  const double b = denominator == 0 ? 99999.0 : (n * sxy - sx * sy) / denominator;
+  if (std::abs(b) > 180 || std::abs(b) < 2) {
+    log.Append("Slope not in reasonable range");
+    log.Append(Fmt("Slope b=%4.1f", b));
+    return false;
+  }
+  double a = h / 2.0 - b * (sx / n);
+
+  // Narrowing around the edge; the last row is not kept.
+  const auto xTop = Round(-a / b);
+  const auto xBottom = Round((h - 1 - a) / b);
+  const auto xMid = Round(((h / 2) - a) / b);
+  int64_t halfWidth = std::abs(xTop - xBottom);
+  if (halfWidth <= 10) halfWidth = 10;
+  const auto left = static_cast<int>(std::max<int64_t>(xMid - halfWidth, 0));
+  const auto right = static_cast<int>(std::min<int64_t>(xMid + halfWidth, w));
+  a += b * left;
+  PixelBuffer narrowed = CropBuffer(crop, left, 0, right, h - 1);
+  if (!narrowed.isNull()) crop = std::move(narrowed);
+  w = crop.width();
+  h = crop.height();
+
+  double tilt = std::atan(b) * (-180) / 3.14159;
+  tilt = tilt > 0 ? tilt - 90 : tilt + 90;
+  out.tilt = tilt;
+  log.Append(Fmt("Tilt Angle %3.2f", tilt));
+
+  // Raw edge-spread function: one sample per pixel, X the horizontal
+  // distance from the edge line plus 0.5.
+  chart.ClearSeries(kSeriesRawData);
+  chart.ClearSeries(kSeriesSmooth);
+  std::vector<float_XY0> samples;
+  samples.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int r = 0; r < h; ++r) {
+    const RGBTriple* row = Row(std::as_const(crop), r);
+    const double edge = (r - a) / b;
+    for (int c = 0; c < w; ++c) samples.push_back(float_XY0{c - edge + 0.5, Luminance(row[c])});
+  }
+  chart.AddPoints(kSeriesRawData, samples, clRed);
+
+  std::sort(samples.begin(), samples.end(),
+            [](const float_XY0& p, const float_XY0& q) { return p.X < q.X; });
+  log.SelectLast();
+
+  out.smoothingPasses = SmoothEsf(samples, unchangedPassLimit, chart);
+  if (!EvaluateEsf(samples, chart, log, out)) return false;
+
+  const double x10 = out.point10->X;
+  const double x90 = out.point90->X;
+  seconds = (TickMs() - start) / 1000;
+  if (x90 - x10 < 0.001) {
+    log.Append(Fmt("Fail(delta 90p~10p<0.001) t:%3.2fsec", seconds));
+    return false;
+  }
+  slope = std::abs((out.point10->Y - out.point90->Y) / (x10 - x90));
+  rise = x90 - x10;
+  return true;
+}
+
+bool SFR_edge_rise(ImagePane& cropPane, ChartSeriesSink& chart, ResultLog& log,
+                   int unchangedPassLimit, double& slope, double& rise, double& seconds,
+                   SfrDetails* details) {
+  const bool ok = SFR_edge_rise(cropPane.Buffer(), chart, log, unchangedPassLimit, slope, rise,
+                                seconds, details);
+  cropPane.Changed();
+  cropPane.SetDisplayedSize(cropPane.BufferWidth(), cropPane.BufferHeight());
+  return ok;
+}
+
+SfrCommandResult RunSfrCommand(PixelBuffer& crop, QSize mainImage, ChartSeriesSink& chart,
+                               ResultLog& log) {
+  SfrCommandResult result;
+  log.Append("");
+  log.Append(Fmt("%4dx%4d pixels (WxH)", mainImage.width(), mainImage.height()));
+  result.ok = SFR_edge_rise(crop, chart, log, 1, result.slope, result.rise, result.seconds,
+                            &result.details);
+  if (result.ok) {
+    result.perPictureHeight = mainImage.height() / result.rise;
+    log.Append(Fmt("dy/dt:%3.2f ", result.slope));
+    log.Append(Fmt("10~90%% rise=%8.3f", result.rise));
+    log.Append(Fmt("           =%8.3f per PH", *result.perPictureHeight));
+    log.Append(Fmt("Calt time:%3.2fsec", result.seconds));
+    log.SelectLast();
+    log.Append("-------------------------------");
+  } else {
+    log.Append("Fail: not a valid pattern");
+  }
+  return result;
+}
+
+SfrCommandResult RunSfrCommand(ImagePane& cropPane, QSize mainImage, ChartSeriesSink& chart,
+                               ResultLog& log) {
+  SfrCommandResult result = RunSfrCommand(cropPane.Buffer(), mainImage, chart, log);
+  cropPane.Changed();
+  cropPane.SetDisplayedSize(cropPane.BufferWidth(), cropPane.BufferHeight());
+  return result;
+}

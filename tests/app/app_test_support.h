@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+#include "app/main_window.h"
+#include "test_support.h"
+
+// Answers the main window's questions from a script and records what it
+// asked and showed.
+class ScriptedPrompts : public Prompts {
+ public:
+  std::deque<QString> openAnswers;   // file names, "" for cancel
+  std::deque<QString> saveAnswers;   // file names, "" for cancel
+  std::deque<bool> confirmAnswers;   // true for "Yes"
+  QStringList questions;             // every question asked
+  QStringList errors;                // every error shown
+
+  QString OpenPictureFile(const QString& folder, const QString& defaultSuffix) override;
+  QString SavePictureFile(const QString& filter, const QString& defaultSuffix,
+                          const QString& fileName) override;
+  bool ConfirmYesCancel(const QString& question) override;
+  void ShowError(const QString& message) override;
+};
+
+// A main window whose settings and recent-files files live in a temporary
+// folder, shown on the offscreen platform.
+struct MainWindowFixture {
+  explicit MainWindowFixture(const QStringList& arguments = {}, bool show = true);
+  ~MainWindowFixture();
+  MainWindowFixture(const MainWindowFixture&) = delete;
+
+  // Writes a 24-bit PNG of the given size whose pixel (x, y) is
+  // (x mod 256, y mod 256, 7) into the folder and returns its path.
+  QString WriteImage(const QString& name, int width, int height) const;
+  // Builds the window (again) on the same files.
+  void Open(const QStringList& arguments = {}, bool show = true);
+
+  TempFolder folder;
+  QString settingsPath;
+  QString recentFilesPath;
+  ScriptedPrompts* prompts = nullptr;  // owned by the window
+  std::unique_ptr<TForm_Main> window;
+};

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/joystick_pad.h"
+#include "app_test_support.h"
+#include "imaging/pane_ops.h"
+#include "sharpness/chart_window.h"
+#include "sharpness/sfr.h"
+#include "sharpness/slanted_edge.h"
+
+namespace {
+
+constexpr PackedColor kLabelColor = PackColor(255, 0, 128);
+
+// A 400 x 300 grey picture at zoom 1 with a blurred edge tilted 6° whose
+// middle is the picture's centre (200, 150), in a 100 x 100 square.
+class SharpnessWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PixelBuffer image = NewPixelBuffer(400, 300);
+    image.fill(QColor(120, 120, 120));
+    SlantedEdgeSpec spec;
+    spec.tiltDegrees = 6;
+    spec.sigma = 1.2;
+    const PixelBuffer edge = SlantedEdge(spec);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) Row(image, 100 + y)[150 + x] = Row(edge, y)[x];
+    W().Image1->SetBuffer(image);
+    ShowActualSize(*W().Image1);
+    ResetMaskPane(*W().Image1, *W().Image2);
+    W().Clear();
+  }
+  TForm_Main& W() { return *f.window; }
+  // Sets the crop area and commits it, as a move by (0, 0) does.
+  void Crop(int x0, int y0, int w, int h) {
+    W().CropOrigin = QPoint(x0, y0);
+    W().CropWidth = w;
+    W().CropHeight = h;
+    W().Action_crap_moveExecute(0, 0);
+  }
+  int CountLines(const QString& line) { return static_cast<int>(W().LogLines().count(line)); }
+  // Pixels of the label colour in a rectangle of a pane.
+  int LabelPixels(ImagePane& pane, QRect area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) count += pane.Canvas().Pixel(x, y) == kLabelColor;
+    return count;
+  }
+
+  MainWindowFixture f;
+};
+
+TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {
+  Crop(150, 100, 100, 100);
+  const PixelBuffer region = W().Snipview->Buffer();
+  const PixelBuffer mainBefore = W().Image1->Buffer();
+  QTest::mouseClick(W().Button_SFR_CALC, Qt::LeftButton);
+
+  // The lines of the command on the same region.
+  PixelBuffer crop = region;
+  StringListLog expected;
+  ChartSeriesRecord record;
+  const SfrCommandResult result = RunSfrCommand(crop, QSize(400, 300), record, expected);
+  ASSERT_TRUE(result.ok);
+  const QStringList lines = W().LogLines();
+  ASSERT_EQ(lines.size(), expected.Lines().size());
+  for (int i = 0; i < lines.size(); ++i) {
+    if (!lines[i].startsWith("Calt time:")) {
+      EXPECT_EQ(lines[i], expected.Lines()[i]);
+    }
+  }
+  EXPECT_EQ(lines[1], " 400x 300 pixels (WxH)");
+  EXPECT_EQ(W().ListBox1->currentRow(), lines.size() - 1);
+
+  EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
+  // The crop pane shows the region turned and narrowed, at its size.
+  EXPECT_EQ(W().Snipview->Buffer(), crop);
+  EXPECT_EQ(W().Snipview->size(), crop.size());
+
+  TForm_chart* chart = W().Form_chart;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isVisible());
+  const bool active[] = {false, true, true, false, false};
+  for (int i = 0; i < kChartSeriesCount; ++i) EXPECT_EQ(chart->SeriesActive(i), active[i]) << i;
+  EXPECT_FALSE(chart->Checkbox_raw_data->isChecked());
+  EXPECT_TRUE(chart->Checkbox_smooth_chart->isChecked());
+  EXPECT_TRUE(chart->checkbox1090->isChecked());
+  EXPECT_FALSE(chart->checkbox_mtf->isChecked());
+  EXPECT_EQ(chart->SeriesPoints(kSeriesSmooth).size(), record.At(kSeriesSmooth).points.size());
+  EXPECT_EQ(chart->SeriesPoints(kSeries1090).size(), 2u);
+
+  // The label below the crop area on the mask; the main image untouched.
+  EXPECT_GT(LabelPixels(*W().Image2, QRect(152, 202, 120, 30)), 20);
+  EXPECT_EQ(LabelPixels(*W().Image2, QRect(0, 0, 400, 200)), 0);
+  EXPECT_EQ(W().Image1->Buffer(), mainBefore);
+}
+
+TEST_F(SharpnessWindowTest, MarkOnPicturePaintsTheFrameAndLabelOnTheMainImage) {
+  QAction* mark = W().Command("Also_Mark_SFR_result_on_picture");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_TRUE(mark->isCheckable());
+  EXPECT_FALSE(mark->isChecked());
+  mark->trigger();
+  ASSERT_TRUE(mark->isChecked());
+  Crop(150, 100, 100, 100);
+  const PixelBuffer maskBefore = W().Image2->Buffer();
+  W().Command("Action_SFR")->trigger();
+
+  EXPECT_EQ(W().Image1->Canvas().Pixel(150, 150), clRed);  // the frame's left side
+  EXPECT_EQ(W().Image1->Canvas().Pixel(249, 150), clRed);  // and its right side
+  EXPECT_GT(LabelPixels(*W().Image1, QRect(152, 202, 120, 30)), 20);
+  EXPECT_EQ(W().Image2->Buffer(), maskBefore);
+}
+
+TEST_F(SharpnessWindowTest, AFailureLogsItAndLabelsMinusOneOnTheMask) {
+  W().Command("Also_Mark_SFR_result_on_picture")->setChecked(true);
+  Crop(20, 20, 60, 60);  // uniform grey
+  const PixelBuffer mainBefore = W().Image1->Buffer();
+  W().Action_SFRExecute();
+  EXPECT_EQ(W().LogLines(), QStringList({"", " 400x 300 pixels (WxH)", "not a valid MTF pattern",
+                                         "Fail: not a valid pattern"}));
+  EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
+  EXPECT_EQ(W().Image1->Buffer(), mainBefore);
+  // "SFR:-1.00" on the mask, below the area.
+  EXPECT_GT(LabelPixels(*W().Image2, QRect(22, 82, 120, 30)), 20);
+}
+
+TEST_F(SharpnessWindowTest, EveryCropCommitRunsTheSfrAgain) {
+  Crop(160, 110, 80, 80);
+  W().Action_SFRExecute();
+  ASSERT_EQ(CountLines(" 400x 300 pixels (WxH)"), 1);
+  W().Action_crap_moveExecute(3, 0);  // still on the edge
+  EXPECT_EQ(CountLines(" 400x 300 pixels (WxH)"), 2);
+  EXPECT_EQ(CountLines("-------------------------------"), 2) << W().LogLines().join(" | ").toStdString();
+  EXPECT_EQ(W().Snipview->Buffer().height(), 79);  // the new region, narrowed
+}
+
+TEST_F(SharpnessWindowTest, TheMeasurementLeavesTheKeyboardWithTheCropPad) {
+  W().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+  Crop(160, 110, 80, 80);
+  W().Action_SFRExecute();
+  QApplication::processEvents();
+  ASSERT_TRUE(W().Form_chart->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), &W());
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(W().Chart1));
+  // Ctrl+Right now moves the crop area and measures again.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(W().CropOrigin, QPoint(161, 110));
+  EXPECT_EQ(CountLines("-------------------------------"), 2);
+}
+
+TEST_F(SharpnessWindowTest, CentredCropsRunTheSfr) {
+  const struct {
+    const char* action;
+    QPoint origin;
+    QSize size;
+  } cases[] = {
+      {"Action_Crop_45x90_center", {178, 105}, {45, 90}},
+      {"Action_Crop_90x45_center", {155, 128}, {90, 45}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    W().Clear();
+    W().LastMeasurement.clear();
+    W().Command(c.action)->trigger();
+    EXPECT_EQ(W().CropOrigin, c.origin);
+    EXPECT_EQ(QSize(W().CropWidth, W().CropHeight), c.size);
+    EXPECT_EQ(CountLines(" 400x 300 pixels (WxH)"), 1);
+    EXPECT_EQ(CountLines("-------------------------------"), 1) << W().LogLines().join(" | ").toStdString();
+    EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
+  }
+}
+
+TEST_F(SharpnessWindowTest, TheChartWindowIsShownByItsCommands) {
+  const struct {
+    const char* name;
+    std::function<void()> command;
+  } cases[] = {
+      {"FSR Chart", [&] { W().Command("FSRChart1")->trigger(); }},
+      {"chart button", [&] { QTest::mouseClick(W().Button3, Qt::LeftButton); }},
+      // The second click of a double click on the SFR button (whose clicks
+      // run the measurement as usual).
+      {"double click on SFR",
+       [&] {
+         QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), W().Button_SFR_CALC->mapToGlobal(QPointF(5, 5)),
+                                 Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(W().Button_SFR_CALC, &doubleClick);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    W().SharpnessChart()->hide();
+    c.command();
+    EXPECT_TRUE(W().Form_chart->isVisible());
+    EXPECT_TRUE(W().LogLines().isEmpty());  // nothing measured
+  }
+}
+
+TEST(SharpnessWindowStart, TheChartWindowIsMadeAtTheFirstActivation) {
+  MainWindowFixture f({}, false);
+  EXPECT_EQ(f.window->Form_chart, nullptr);
+  f.window->show();
+  f.window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+  ASSERT_NE(f.window->Form_chart, nullptr);
+  EXPECT_FALSE(f.window->Form_chart->isVisible());
+}
+
+TEST(SharpnessWindowStart, MenuEntries) {
+  MainWindowFixture f({}, false);
+  const struct {
+    const char* name;
+    const char* caption;
+    const char* menu;
+  } entries[] = {
+      {"Action_SFR", "SFR (10~90% rising pixel)", "Menu Sharpness test"},
+      {"Also_Mark_SFR_result_on_picture", "Also_Mark_SFR_result_on_picture", "Menu Sharpness test"},
+      {"Action_SFR_popup", "SFR (10~90% rising pix)", "PopupMenu2"},
+      {"FSRChart1", "FSR Chart", "Menu Window"},
+  };
+  for (const auto& e : entries) {
+    SCOPED_TRACE(e.name);
+    QAction* action = f.window->Command(e.name);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text(), e.caption);
+    const QList<QObject*> holders = action->associatedObjects();
+    EXPECT_TRUE(std::any_of(holders.begin(), holders.end(),
+                            [&](QObject* o) { return o->objectName() == e.menu; }));
+  }
+  QMenu* sharpness = f.window->findChild<QMenu*>("Menu Sharpness test");
+  ASSERT_NE(sharpness, nullptr);
+  EXPECT_EQ(qobject_cast<QMenu*>(sharpness->parent())->objectName(), "Menu Image Inspection");
+  EXPECT_EQ(f.window->Button_SFR_CALC->text(), "SFR");
+  EXPECT_EQ(f.window->Button3->text(), "chart");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+#include <nlohmann/json.hpp>
+
+#include "cli/cli.h"
+#include "imaging/image_file.h"
+#include "imaging/pane_ops.h"
+#include "sharpness/chart_series_sink.h"
+#include "sharpness/sfr.h"
+#include "sharpness/slanted_edge.h"
+#include "test_support.h"
+
+namespace {
+
+struct CliRun {
+  int status = -1;
+  QString out;
+  QString err;
+};
+
+CliRun RunTool(const QStringList& arguments) {
+  CliRun run;
+  QTextStream out(&run.out);
+  QTextStream err(&run.err);
+  run.status = RunCli(arguments, out, err);
+  out.flush();
+  err.flush();
+  return run;
+}
+
+// A 300 x 200 picture: grey, with a blurred slanted edge in the 100 x 100
+// square at (150, 60).
+class SfrCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    image_ = NewPixelBuffer(300, 200);
+    image_.fill(QColor(120, 120, 120));
+    SlantedEdgeSpec spec;
+    spec.tiltDegrees = 7;
+    spec.sigma = 1.4;
+    const PixelBuffer edge = SlantedEdge(spec);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) Row(image_, 60 + y)[150 + x] = Row(edge, y)[x];
+    imagePath_ = folder_.Path("edge.png");
+    WritePixelBuffer(imagePath_, image_, 95);
+  }
+  TempFolder folder_;
+  PixelBuffer image_;
+  QString imagePath_;
+};
+
+TEST_F(SfrCliTest, PrintsTheLinesOfTheWindowCommand) {
+  const CliRun run = RunTool({"sfr", "--crop", "150,60,100,100", imagePath_});
+  ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+  // The same lines as the command on the same crop, but for the time.
+  PixelBuffer crop = CropBuffer(image_, 150, 60, 250, 160);
+  StringListLog log;
+  ChartSeriesRecord chart;
+  RunSfrCommand(crop, image_.size(), chart, log);
+  QStringList printed = run.out.split('\n');
+  ASSERT_EQ(printed.takeLast(), "");
+  ASSERT_EQ(printed.size(), log.Lines().size());
+  const QRegularExpression time(R"(^Calt time:\d+\.\d\dsec$)");
+  for (int i = 0; i < printed.size(); ++i) {
+    if (time.match(log.Lines()[i]).hasMatch()) {
+      EXPECT_TRUE(time.match(printed[i]).hasMatch()) << printed[i].toStdString();
+    } else {
+      EXPECT_EQ(printed[i], log.Lines()[i]);
+    }
+  }
+  EXPECT_EQ(printed[1], " 300x 200 pixels (WxH)");  // the whole image, not the crop
+  EXPECT_TRUE(run.err.isEmpty());
+}
+
+TEST_F(SfrCliTest, JsonCarriesTheFiguresAndTheSmoothedEsf) {
+  const CliRun run = RunTool({"--json", "--crop", "150,60,100,100", "sfr", imagePath_});
+  ASSERT_EQ(run.status, 0);
+  const auto record = nlohmann::json::parse(run.out.toStdString());
+  EXPECT_EQ(record["command"], "sfr");
+  EXPECT_EQ(record["ok"], true);
+  const auto& values = record["values"];
+  for (const char* key : {"rise", "slope", "tilt", "undershoot", "overshoot", "per_ph", "point10", "point90", "esf"})
+    EXPECT_TRUE(values.contains(key)) << key;
+  EXPECT_NEAR(values["tilt"].get<double>(), 7, 0.1);
+  EXPECT_NEAR(values["per_ph"].get<double>(), 200 / values["rise"].get<double>(), 1e-9);
+  const auto& esf = values["esf"];
+  ASSERT_GT(esf.size(), 100u);
+  EXPECT_NEAR(esf.front()[1].get<double>(), 0, 0.02);
+  EXPECT_NEAR(esf.back()[1].get<double>(), 1, 0.02);
+  const std::string riseLine = record["lines"][7];
+  EXPECT_EQ(riseLine, QString::asprintf("10~90%% rise=%8.3f", values["rise"].get<double>()).toStdString());
+}
+
+TEST_F(SfrCliTest, AFailedMeasurementExitsOne) {
+  const CliRun run = RunTool({"sfr", "--crop", "10,10,40,40", imagePath_});  // a uniform patch
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\n 300x 200 pixels (WxH)\nnot a valid MTF pattern\nFail: not a valid pattern\n");
+
+  const CliRun json = RunTool({"sfr", "--json", "--crop", "10,10,40,40", imagePath_});
+  EXPECT_EQ(json.status, 1);
+  const auto record = nlohmann::json::parse(json.out.toStdString());
+  EXPECT_EQ(record["ok"], false);
+  EXPECT_EQ(record["values"]["rise"], -1);
+  EXPECT_FALSE(record["values"].contains("per_ph"));
+}
+
+TEST_F(SfrCliTest, BadUsageExitsTwo) {
+  for (const QStringList& arguments : {QStringList{"sfr"}, QStringList{"sfr", folder_.Path("missing.png")},
+                                       QStringList{"sfr", "--crop", "250,150,100,100", imagePath_}}) {
+    const CliRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_FALSE(run.err.isEmpty());
+  }
+}
+
+}  // namespace

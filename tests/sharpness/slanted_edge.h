@@ -1,0 +1,82 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/numbers.h"
+#include "imaging/pixel_buffer.h"
+
+// Slanted edges built analytically: a straight edge between a dark and a
+// bright grey, blurred by a Gaussian across the edge; each pixel holds the
+// average of the blurred step over its square, rounded to a grey level.
+
+// Where the bright side lies.
+enum class BrightSide { Right, Left, Bottom, Top };
+
+struct SlantedEdgeSpec {
+  int width = 100;
+  int height = 100;
+  // Angle of the edge from vertical in the upright frame (bright side on the
+  // right): positive when the edge moves right going down.
+  double tiltDegrees = 5;
+  double sigma = 1;           // blur across the edge, pixels
+  double edgeOffset = 0;      // shift of the edge to the right of the centre, upright frame
+  int dark = 40;
+  int bright = 200;
+  BrightSide side = BrightSide::Right;
+};
+
+namespace slanted_edge_detail {
+
+inline double Phi(double t) { return 0.5 * std::erfc(-t / std::sqrt(2.0)); }
+inline double SmallPhi(double t) { return std::exp(-t * t / 2) / std::sqrt(2 * M_PI); }
+// First and second antiderivatives of Phi.
+inline double Phi1(double t) { return t * Phi(t) + SmallPhi(t); }
+inline double Phi2(double t) { return (t * t + 1) / 2 * Phi(t) + t * SmallPhi(t) / 2; }
+
+// Mean of Phi(a + b u + c v) over the unit square (u, v in [0, 1]).
+inline double SquareMean(double a, double b, double c) {
+  if (std::abs(c) < 1e-12) {
+    if (std::abs(b) < 1e-12) return Phi(a);
+    return (Phi1(a + b) - Phi1(a)) / b;
+  }
+  if (std::abs(b) < 1e-12) return (Phi1(a + c) - Phi1(a)) / c;
+  return (Phi2(a + b + c) - Phi2(a + b) - Phi2(a + c) + Phi2(a)) / (b * c);
+}
+
+}  // namespace slanted_edge_detail
+
+// The edge as a buffer of |spec.width| x |spec.height| pixels. The upright
+// frame is the region turned so that the bright side is on the right; the
+// measurement turns the buffer back into exactly that frame.
+inline PixelBuffer SlantedEdge(const SlantedEdgeSpec& spec) {
+  using namespace slanted_edge_detail;
+  const bool across = spec.side == BrightSide::Bottom || spec.side == BrightSide::Top;
+  const int uprightWidth = across ? spec.height : spec.width;
+  const int uprightHeight = across ? spec.width : spec.height;
+  const double t = spec.tiltDegrees * M_PI / 180;
+  const double cu = uprightWidth / 2.0 + spec.edgeOffset;
+  const double cv = uprightHeight / 2.0;
+  // Distance from the edge toward the bright side, in blur units:
+  // ((u - cu) cos t - (v - cv) sin t) / sigma over the pixel's square.
+  const double b = std::cos(t) / spec.sigma;
+  const double c = -std::sin(t) / spec.sigma;
+  PixelBuffer buffer = NewPixelBuffer(spec.width, spec.height);
+  for (int y = 0; y < spec.height; ++y) {
+    RGBTriple* row = Row(buffer, y);
+    for (int x = 0; x < spec.width; ++x) {
+      int u = x, v = y;
+      switch (spec.side) {
+        case BrightSide::Right: break;
+        case BrightSide::Left: u = spec.width - 1 - x; break;
+        case BrightSide::Bottom: u = y, v = spec.width - 1 - x; break;
+        case BrightSide::Top: u = spec.height - 1 - y, v = x; break;
+      }
+      const double a = ((u - cu) * std::cos(t) - (v - cv) * std::sin(t)) / spec.sigma;
+      const double level = spec.dark + (spec.bright - spec.dark) * SquareMean(a, b, c);
+      const auto grey = static_cast<uint8_t>(std::clamp<int64_t>(Round(level), 0, 255));
+      row[x] = RGBTriple{grey, grey, grey};
+    }
+  }
+  return buffer;
+}
