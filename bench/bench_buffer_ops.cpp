@@ -8,7 +8,6 @@
 
 #include "imaging/buffer_ops.h"
 #include "imaging/pane_ops.h"
-#include "base/memory_tuning.h"
 
 namespace {
 
@@ -68,13 +67,3 @@ BENCHMARK(BM_InPlace<FlipBufferRows>)->Name("FlipBufferRows")->Unit(benchmark::k
 BENCHMARK(BM_InPlace<MirrorBufferColumns>)->Name("MirrorBufferColumns")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InPlace<RotateBuffer180>)->Name("RotateBuffer180")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CropToPaneWholeImage)->Name("CropToPane")->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  KeepLargeBuffersForReuse();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

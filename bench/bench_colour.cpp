@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "base/memory_tuning.h"
 #include "colour/conversions.h"
 #include "colour/differences.h"
 #include "colour/patch_stats.h"
@@ -87,13 +86,3 @@ BENCHMARK(BM_Difference<DeltaE00>)->Name("DeltaE00");
 BENCHMARK(BM_Difference<DeltaC00>)->Name("DeltaC00");
 BENCHMARK(BM_Difference<DeltaE94>)->Name("DeltaE94");
 BENCHMARK(BM_RgbToLab)->Name("RgbToLab");
-
-int main(int argc, char** argv) {
-  KeepLargeBuffersForReuse();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 
-#include "base/memory_tuning.h"
 #include "sharpness/chart_window.h"
 #include "sharpness/sfr.h"
 #include "sharpness/slanted_edge.h"
@@ -52,13 +51,3 @@ void BM_SfrEdgeRiseIntoChartWindow(benchmark::State& state) {
 // Arguments: tilt in degrees, bright side on the left (1) or right (0).
 BENCHMARK(BM_SfrEdgeRise)->Args({5, 0})->Args({5, 1})->Args({20, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SfrEdgeRiseIntoChartWindow)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  KeepLargeBuffersForReuse();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

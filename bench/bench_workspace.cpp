@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include "app/main_window.h"
-#include "base/memory_tuning.h"
 #include "imaging/image_pane.h"
 #include "imaging/pane_ops.h"
 
@@ -39,13 +38,3 @@ void BM_CropCommit8K(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CropCommit8K)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-  KeepLargeBuffersForReuse();
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "colour/cpu_state.h"
+#include "base/cpu_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "colour/cpu_state.h"
+#include "base/cpu_state.h"
 #include "imaging/image_file.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cli_test_support.h"
+
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -8,22 +10,6 @@
 #include "test_support.h"
 
 namespace {
-
-struct CliRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-CliRun RunColourCli(const QStringList& arguments) {
-  CliRun run;
-  QTextStream out(&run.out);
-  QTextStream err(&run.err);
-  run.status = RunCli(arguments, out, err);
-  out.flush();
-  err.flush();
-  return run;
-}
 
 TEST(CliColour, ConversionAndDifferenceLines) {
   const struct {
@@ -40,7 +26,7 @@ TEST(CliColour, ConversionAndDifferenceLines) {
       {{"deltae", "50", "0", "0", "50", "-40", "-20"}, "Delat_E00 = 24.1172\nDelat_E94 = 44.7214\nDelta C00 = 24.1172\n"},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunColourCli(c.arguments);
+    const CliRun run = RunTool(c.arguments);
     EXPECT_EQ(run.status, 0) << c.arguments.join(' ').toStdString();
     EXPECT_EQ(run.out, c.out) << c.arguments.join(' ').toStdString();
     EXPECT_TRUE(run.err.isEmpty());
@@ -48,14 +34,14 @@ TEST(CliColour, ConversionAndDifferenceLines) {
 }
 
 TEST(CliColour, JsonCarriesTheFigures) {
-  const CliRun deltas = RunColourCli({"--json", "deltae", "50", "0", "0", "50", "-40", "-20"});
+  const CliRun deltas = RunTool({"--json", "deltae", "50", "0", "0", "50", "-40", "-20"});
   ASSERT_EQ(deltas.status, 0);
   const auto d = nlohmann::json::parse(deltas.out.toStdString());
   EXPECT_NEAR(d["values"]["E00"].get<double>(), 24.1172, 5e-5);
   EXPECT_NEAR(d["values"]["E94"].get<double>(), 44.7214, 5e-5);
   EXPECT_NEAR(d["values"]["C00"].get<double>(), 24.1172, 5e-5);
 
-  const CliRun rgb = RunColourCli({"--json", "lab-to-rgb", "37.986", "13.555", "14.059"});
+  const CliRun rgb = RunTool({"--json", "lab-to-rgb", "37.986", "13.555", "14.059"});
   ASSERT_EQ(rgb.status, 0);
   const auto r = nlohmann::json::parse(rgb.out.toStdString());
   EXPECT_EQ(r["values"]["bytes"], nlohmann::json({118, 81, 67}));
@@ -92,14 +78,14 @@ const char* kFirstPatch =
 TEST_F(CliSnrTest, SnrPrintsTheLinesOfAFirstMeasurement) {
   // Dragged right-down or left-up over the same 2 x 2 pixels.
   for (const char* crop : {"3,4,2,2", "5,6,-2,-2"}) {
-    const CliRun run = RunColourCli({"snr", "--crop", crop, imagePath_});
+    const CliRun run = RunTool({"snr", "--crop", crop, imagePath_});
     EXPECT_EQ(run.status, 0) << crop;
     EXPECT_EQ(run.out, kFirstPatch) << crop;
   }
 }
 
 TEST_F(CliSnrTest, WithoutCropTheWholeImageIsThePatch) {
-  const CliRun run = RunColourCli({"--json", "snr", imagePath_});
+  const CliRun run = RunTool({"--json", "snr", imagePath_});
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   const auto record = nlohmann::json::parse(run.out.toStdString());
   EXPECT_EQ(record["lines"][4], "  R:150.0, G:125.0, B:125.0, L:132.5 ");
@@ -110,7 +96,7 @@ TEST_F(CliSnrTest, WithoutCropTheWholeImageIsThePatch) {
 }
 
 TEST_F(CliSnrTest, AbsoluteDeviationLines) {
-  const CliRun run = RunColourCli({"snr-absdev", "--crop", "18,0,4,2", imagePath_});
+  const CliRun run = RunTool({"snr-absdev", "--crop", "18,0,4,2", imagePath_});
   ASSERT_EQ(run.status, 0) << run.err.toStdString();
   // Half of each colour: red 100 and 200 have the mean 150 and the mean
   // absolute deviation 50, grey 141 and 124 have 132.5 and 8.5.
@@ -128,7 +114,7 @@ TEST_F(CliSnrTest, TooSmallPatchFailsWithTheMessage) {
       {"snr", "0,0,1,4", 0}, {"snr-absdev", "0,0,1,4", 1}, {"snr", "0,0,3,1", 1}, {"snr-absdev", "0,0,2,2", 0},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunColourCli({c.command, "--crop", c.crop, imagePath_});
+    const CliRun run = RunTool({c.command, "--crop", c.crop, imagePath_});
     EXPECT_EQ(run.status, c.status) << c.command << " " << c.crop;
     if (c.status == 1) {
       EXPECT_EQ(run.out, "Array too small for SNR analysis\n");
@@ -155,7 +141,7 @@ TEST_F(CliSnrTest, BadArgumentsExitTwo) {
   for (const auto& c : cases) {
     QStringList arguments = c.arguments;
     if (arguments.contains("--crop")) arguments << imagePath_;
-    const CliRun run = RunColourCli(arguments);
+    const CliRun run = RunTool(arguments);
     EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
@@ -163,7 +149,7 @@ TEST_F(CliSnrTest, BadArgumentsExitTwo) {
 }
 
 TEST(CliColour, HelpListsTheCommands) {
-  const CliRun run = RunColourCli({"--help"});
+  const CliRun run = RunTool({"--help"});
   for (const char* synopsis : {"lab R G B", "lab-to-rgb L a b", "deltae L1 a1 b1 L2 a2 b2", "snr IMAGE",
                                "snr-absdev IMAGE"})
     EXPECT_TRUE(run.out.contains(synopsis)) << synopsis;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cli_test_support.h"
+
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
@@ -12,22 +14,6 @@
 #include "test_support.h"
 
 namespace {
-
-struct CliRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-CliRun RunTool(const QStringList& arguments) {
-  CliRun run;
-  QTextStream out(&run.out);
-  QTextStream err(&run.err);
-  run.status = RunCli(arguments, out, err);
-  out.flush();
-  err.flush();
-  return run;
-}
 
 // A 300 x 200 picture: grey, with a blurred slanted edge in the 100 x 100
 // square at (150, 60).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli_test_support.h"
+
 #include <QProcess>
 #include <nlohmann/json.hpp>
 
@@ -9,22 +11,6 @@
 #include "test_support.h"
 
 namespace {
-
-struct CliRun {
-  int status = -1;
-  QString out;
-  QString err;
-};
-
-CliRun RunTool(const QStringList& arguments) {
-  CliRun run;
-  QTextStream out(&run.out);
-  QTextStream err(&run.err);
-  run.status = RunCli(arguments, out, err);
-  out.flush();
-  err.flush();
-  return run;
-}
 
 class CliTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "colour/cpu_state.h"
+#include "base/cpu_state.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -4,6 +4,6 @@
 // AVX registers still in use. Until that state is cleared, every scalar SSE
 // instruction waits on the register it writes, and floating-point code runs
 // several times slower on current Intel processors (DeltaE00 about 8 times).
-// The colour functions that run in bulk clear the state on entry; on
+// Functions that run floating-point work in bulk clear the state on entry; on
 // processors without AVX this does nothing.
 void ClearVectorUpperState();
