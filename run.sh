@@ -12,7 +12,16 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): showing the"
   echo "headless tool instead. Run ./run.sh from a desktop session to open the window."
-  echo "\$ build/snipview-cli info $1"
-  exec build/snipview-cli info "$1"
+  demo() {
+    echo "\$ build/snipview-cli $*"
+    build/snipview-cli "$@" || true
+    echo
+  }
+  demo info "$1"
+  if [ "$1" = resources/sample.png ]; then
+    demo snr --crop 625,205,65,65 "$1"        # the chart's first patch
+    demo sfr --crop 409,327,83,195 "$1"       # the right edge of the tilted square
+  fi
+  exit 0
 fi
 exec build/snipview "$@"

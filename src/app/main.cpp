@@ -5,7 +5,9 @@
 
 #include "app/main_window.h"
 #include "app/window_settings.h"
+#include "base/error.h"
 #include "base/memory_tuning.h"
+#include "colourchart/default_settings.h"
 
 int main(int argc, char** argv) {
   KeepLargeBuffersForReuse();
@@ -20,6 +22,13 @@ int main(int argc, char** argv) {
   const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   if (!besideWritable) QDir().mkpath(configFolder);
   const SettingsFiles files = LocateSettingsFiles(executable, besideWritable, configFolder);
+  // The settings shipped with the program fill in the sections the settings
+  // file lacks; whatever it holds is never changed.
+  try {
+    AddMissingChartSections(files.settingsPath);
+  } catch (const SnipviewError& error) {
+    qWarning("%s", qPrintable(error.Message()));
+  }
 
   TForm_Main::Options options;
   options.settingsPath = files.settingsPath;

@@ -76,6 +76,7 @@ TForm_Main::TForm_Main(const Options& options, std::unique_ptr<Prompts> prompts,
   RecentFilesPath = options.recentFilesPath;
   BuildLayout();
   BuildSharpnessControls();
+  BuildMtfControls();
   BuildColourControls();
   BuildMenus();
   setAcceptDrops(true);
@@ -258,7 +259,7 @@ QPushButton* TForm_Main::AddButton(const QString& name, const QString& caption,
   auto* button = new QPushButton(caption, panel2Controls_);
   button->setObjectName(name);
   const int index = buttonGrid_->count();
-  buttonGrid_->addWidget(button, index / 3, index % 3);
+  buttonGrid_->addWidget(button, index / 2, index % 2);
   connect(button, &QPushButton::clicked, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
   return button;
 }
@@ -266,8 +267,8 @@ QPushButton* TForm_Main::AddButton(const QString& name, const QString& caption,
 // ---------------------------------------------------------------- menus
 
 void TForm_Main::BuildMenus() {
-  for (const auto& table : {FileCommands(), CropAreaCommands(), ExchangeCommands(), SharpnessMenuCommands(),
-                            ColourMenuCommands()})
+  for (const auto& table : {FileCommands(), CropAreaCommands(), ExchangeCommands(), SharpnessMenuCommands(), MtfMenuCommands(),
+                            ColourMenuCommands(), ColourChartMenuCommands()})
     for (const MenuCommand& command : table) AddMenuCommand(command);
   StyleMenu = MenuAt("Style");
 }

@@ -30,6 +30,7 @@ class QSplitter;
 class QTimer;
 class ScrollBox;
 class TForm_chart;
+class TMTF_Python_Form;
 
 // Renders an SVG file into the pane at the pane's current buffer height,
 // keeping the drawing's aspect ratio, and logs the size it chose.
@@ -243,6 +244,19 @@ class TForm_Main : public QMainWindow, public ResultLog {
   void FSRChart1Click();
   void Button3Click();
 
+  // ---- MTF (main_window_mtf.cpp)
+  QPushButton* Button_MTF = nullptr;
+  TMTF_Python_Form* MTF_Python_Form = nullptr;  // made at the first MTF command
+  // Runs the first-use check's programs (program and arguments each) and
+  // gives their standard output; tests script it.
+  std::function<QStringList(const QList<QStringList>&)> RunPythonCheck;
+  void BuildMtfControls();
+  // The interpreter window; made now, with the first-use check, if it does
+  // not exist yet.
+  TMTF_Python_Form* MtfPythonForm();
+  void Action_MTFExecute();
+  void MTFPythonPage1Click();
+
   // ---- colour (main_window_colour.cpp)
   QPushButton* Button_SNR_WIKI = nullptr;
   QTimer* Timer_get_any_color = nullptr;  // the cursor colour readout, 500 ms
@@ -264,6 +278,16 @@ class TForm_Main : public QMainWindow, public ResultLog {
   void Timer_get_any_colorTimer();
   void CursorColorReadout();
   void Shape1MouseDown(Qt::MouseButton button, bool doubleClick);
+
+  // ---- colour chart (main_window_chart.cpp)
+  void Action_color_check_patternExecute();
+  void Loadpattern0forminitoimage11Click();
+  void Loadpattern1formini1Click();
+  void Loadpattern2formini1Click();
+  void Action_get_colorcheck_by_numberExecute();
+  void debuginfo1Click();
+  void finexritePatternposition1Click();
+  void Action_delta_E_calculateionExecute();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

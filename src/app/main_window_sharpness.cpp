@@ -64,7 +64,7 @@ std::vector<MenuCommand> SharpnessMenuCommands() {
       {sharpnessTest, "Also_Mark_SFR_result_on_picture", "Also_Mark_SFR_result_on_picture", nullptr, {}, {},
        true, false},
       {"PopupMenu2", "SFR (10~90% rising pix)", "Action_SFR_popup", &TForm_Main::Action_SFRExecute},
-      {"Window", "FSR Chart", "FSRChart1", &TForm_Main::FSRChart1Click},
+      {"&Window", "FSR Chart", "FSRChart1", &TForm_Main::FSRChart1Click},
   };
 }
 

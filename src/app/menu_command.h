@@ -28,4 +28,6 @@ std::vector<MenuCommand> CropAreaCommands();
 std::vector<MenuCommand> FileCommands();
 std::vector<MenuCommand> ExchangeCommands();
 std::vector<MenuCommand> SharpnessMenuCommands();
+std::vector<MenuCommand> MtfMenuCommands();
 std::vector<MenuCommand> ColourMenuCommands();
+std::vector<MenuCommand> ColourChartMenuCommands();

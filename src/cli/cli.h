@@ -78,3 +78,5 @@ void RequireCropInside(const CliRequest& request, const PixelBuffer& image);
 std::vector<CliCommand> ImagingCommands();
 std::vector<CliCommand> ColourCommands();
 std::vector<CliCommand> SharpnessCommands();
+std::vector<CliCommand> ColourChartCommands();
+std::vector<CliCommand> MtfCommands();

@@ -35,11 +35,15 @@ void AddSeriesPoints(int index, std::vector<float_XY0>& series, const std::vecto
 // The sink through which the measurements fill the sharpness chart. The
 // chart window implements it; the command-line tool and the tests record
 // the series in a ChartSeriesRecord.
+// Points added in this colour keep the series' own colour.
+constexpr PackedColor clSeriesDefault = 0x20000000;
+
 class ChartSeriesSink {
  public:
   virtual ~ChartSeriesSink() = default;
   virtual void ClearSeries(int index) = 0;
-  // Adds points drawn in |color| to a series.
+  // Adds points drawn in |color| (or the series' own, clSeriesDefault) to a
+  // series.
   virtual void AddPoints(int index, const std::vector<float_XY0>& points, PackedColor color) = 0;
   // The fill colour of a point series' pointers.
   virtual void SetSeriesBrush(int index, PackedColor color) = 0;

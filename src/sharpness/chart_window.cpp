@@ -223,7 +223,9 @@ void TForm_chart::AddPoints(int index, const std::vector<float_XY0>& points, Pac
   QList<QPointF> list;
   list.reserve(static_cast<qsizetype>(merged.size()));
   for (const float_XY0& p : merged) list.append(QPointF(p.X, p.Y));
-  if (auto* pointSeries = qobject_cast<QScatterSeries*>(series)) {
+  if (color == clSeriesDefault) {
+    // the series keeps its colour
+  } else if (auto* pointSeries = qobject_cast<QScatterSeries*>(series)) {
     pointSeries->setBorderColor(ToQColor(color));
   } else {
     series->setColor(ToQColor(color));

@@ -8,84 +8,31 @@
 
 #include "base/numbers.h"
 #include "base/tick_counter.h"
-#include "imaging/buffer_ops.h"
 #include "imaging/image_pane.h"
 #include "imaging/pane_ops.h"
+#include "sharpness/edge_geometry.h"
 
 namespace {
 
 const char* const kNotValid = "not a valid MTF pattern";
 
-// Maximum step and average of one border, over packed colour values.
-struct BorderStats {
-  int64_t maxStep = 0;
-  int64_t average = 0;
-};
-
-// p(0)..p(n-1) along a border: the largest |p(i) - p(i-1)| and the sum of
-// p(1)..p(n-1) divided by n - 1 (the first pixel is not summed).
-template <typename PixelAt>
-BorderStats ScanBorder(int n, PixelAt pixelAt) {
-  BorderStats stats;
-  int64_t sum = 0;
-  int64_t previous = pixelAt(0);
-  for (int i = 1; i < n; ++i) {
-    const int64_t p = pixelAt(i);
-    stats.maxStep = std::max(stats.maxStep, std::abs(p - previous));
-    sum += p;
-    previous = p;
-  }
-  stats.average = sum / (n - 1);
-  return stats;
-}
-
-// min / max of two maximum steps, at least one of them above 0.
-double StepRatio(int64_t a, int64_t b) {
-  return static_cast<double>(std::min(a, b)) / static_cast<double>(std::max(a, b));
-}
-
-double Luminance(const RGBTriple& p) { return GrayValue(p.red, p.green, p.blue); }
-
 // Steps 2 to 4: size check, border scan and orientation. False after the
 // failure message.
-bool TurnBrightSideRight(PixelBuffer& crop, ResultLog& log) {
+bool CheckSizeAndTurn(PixelBuffer& crop, ResultLog& log) {
   const int w = crop.width();
   const int h = crop.height();
   if (std::min(w, h) < 10) {
     log.Append("Array at least 10*10");
     return false;
   }
-  const PixelBuffer& pixels = crop;
-  BorderStats bottom = ScanBorder(w, [&](int x) { return int64_t{PackTriple(Row(pixels, h - 1)[x])}; });
-  BorderStats top = ScanBorder(w, [&](int x) { return int64_t{PackTriple(Row(pixels, 0)[x])}; });
-  BorderStats right = ScanBorder(h, [&](int y) { return int64_t{PackTriple(Row(pixels, y)[w - 1])}; });
-  BorderStats left = ScanBorder(h, [&](int y) { return int64_t{PackTriple(Row(pixels, y)[0])}; });
-  if (bottom.maxStep + top.maxStep + right.maxStep + left.maxStep == 0) {
+  BorderScan scan = ScanBorders(crop);
+  if (scan.MaxStepSum() == 0) {
     log.Append(kNotValid);
     return false;
   }
-  if (top.maxStep == 0 && bottom.maxStep == 0) bottom.maxStep = 1;
-  if (left.maxStep == 0 && right.maxStep == 0) right.maxStep = 1;
-
-  // Each test applies on its own, so on a tie several transforms follow
-  // one another; the statistics stay those of the untouched region.
-  const int64_t brightest = std::max({left.average, right.average, bottom.average, top.average});
-  const bool topBottomOk = StepRatio(top.maxStep, bottom.maxStep) >= 0.3;
-  const bool leftRightOk = StepRatio(left.maxStep, right.maxStep) >= 0.3;
-  bool ok = true;
-  if (ok && brightest == left.average) {
-    MirrorBufferColumns(crop);
-    ok = topBottomOk;
-  }
-  if (ok && brightest == right.average) ok = topBottomOk;
-  if (ok && brightest == bottom.average) {
-    RotateBufferLeft90(crop);
-    ok = leftRightOk;
-  }
-  if (ok && brightest == top.average) {
-    RotateBufferRight90(crop);
-    ok = leftRightOk;
-  }
+  if (scan.top.maxStep == 0 && scan.bottom.maxStep == 0) scan.bottom.maxStep = 1;
+  if (scan.left.maxStep == 0 && scan.right.maxStep == 0) scan.right.maxStep = 1;
+  const bool ok = TurnBrightSideRight(scan, [&](EdgeTurn turn) { ApplyEdgeTurn(crop, turn); });
   if (!ok) log.Append(kNotValid);
   return ok;
 }
@@ -264,65 +211,30 @@ bool SFR_edge_rise(PixelBuffer& crop, ChartSeriesSink& chart, ResultLog& log,
   rise = -1;
   seconds = 0;
 
-  if (!TurnBrightSideRight(crop, log)) return false;
+  if (!CheckSizeAndTurn(crop, log)) return false;
   int w = crop.width();
   int h = crop.height();
   log.Append(Fmt("ROI: %3d x %3d", w, h));
   log.SelectLast();
 
-  // Edge centroid of each row over the steps above half the row's largest.
-  std::vector<double> steps(static_cast<size_t>(w));
-  std::vector<double> centroids(static_cast<size_t>(h));
-  for (int r = 0; r < h; ++r) {
-    const RGBTriple* row = Row(std::as_const(crop), r);
-    double previous = Luminance(row[0]);
-    double largest = 0;
-    steps[0] = 0;
-    for (int j = 1; j < w; ++j) {
-      const double l = Luminance(row[j]);
-      steps[j] = std::abs(l - previous);
-      largest = std::max(largest, steps[j]);
-      previous = l;
-    }
-    double s = 0;
-    double t = 0;
-    for (int j = 1; j < w; ++j) {
-      if (steps[j] > largest / 2) {
-        s += steps[j];
-        t += j * steps[j];
-      }
-    }
-    if (s == 0) {
+  EdgeLine line;
+  switch (FitEdgeLine(crop, line)) {
+    case EdgeFitResult::Ok: break;
+    case EdgeFitResult::RowWithoutStep:
       log.Append("check error no black and white on same row");
       return false;
-    }
-    centroids[r] = t / s;
+    case EdgeFitResult::SlopeOutOfRange:
+      log.Append("Slope not in reasonable range");
+      log.Append(Fmt("Slope b=%4.1f", line.b));
+      return false;
   }
-
-  // Least squares of the row on the centroid: row = a + b * column.
-  const double n = h;
-  double sx = 0, sy = 0, sxy = 0, sxx = 0;
-  for (int r = 0; r < h; ++r) {
-    const double c = centroids[r];
-    sx += c;
-    sy += r;
-    sxy += r * c;
-    sxx += c * c;
-  }
-  const double denominator = n * sxx - sx * sx;
-  const double b = denominator == 0 ? 99999.0 : (n * sxy - sx * sy) / denominator;
-  if (std::abs(b) > 180 || std::abs(b) < 2) {
-    log.Append("Slope not in reasonable range");
-    log.Append(Fmt("Slope b=%4.1f", b));
-    return false;
-  }
-  double a = h / 2.0 - b * (sx / n);
+  const double b = line.b;
+  double a = line.a;
 
   // Narrowing around the edge; the last row is not kept.
-  const auto xTop = Round(-a / b);
-  const auto xBottom = Round((h - 1 - a) / b);
-  const auto xMid = Round(((h / 2) - a) / b);
-  int64_t halfWidth = std::abs(xTop - xBottom);
+  const EdgeColumns columns = EdgeColumnsOf(line, h);
+  const int64_t xMid = columns.mid;
+  int64_t halfWidth = std::abs(columns.top - columns.bottom);
   if (halfWidth <= 10) halfWidth = 10;
   const auto left = static_cast<int>(std::max<int64_t>(xMid - halfWidth, 0));
   const auto right = static_cast<int>(std::min<int64_t>(xMid + halfWidth, w));

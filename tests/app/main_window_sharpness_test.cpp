@@ -225,7 +225,7 @@ TEST(SharpnessWindowStart, MenuEntries) {
       {"Action_SFR", "SFR (10~90% rising pixel)", "Menu Sharpness test"},
       {"Also_Mark_SFR_result_on_picture", "Also_Mark_SFR_result_on_picture", "Menu Sharpness test"},
       {"Action_SFR_popup", "SFR (10~90% rising pix)", "PopupMenu2"},
-      {"FSRChart1", "FSR Chart", "Menu Window"},
+      {"FSRChart1", "FSR Chart", "Menu &Window"},
   };
   for (const auto& e : entries) {
     SCOPED_TRACE(e.name);

@@ -1,0 +1,189 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include "base/error.h"
+#include "base/ini_file.h"
+#include "base/numbers.h"
+#include "cli/cli.h"
+#include "colourchart/chart_measurement.h"
+#include "colourchart/chart_reference.h"
+#include "colourchart/default_settings.h"
+#include "imaging/image_file.h"
+#include "imaging/pane_ops.h"
+
+namespace {
+
+bool FolderIsWritable(const QString& folder) {
+  QTemporaryFile probe(QDir(folder).filePath(".snipview-write-test-XXXXXX"));
+  return probe.open();
+}
+
+// The program's settings file, found as the program finds it: "snipview.ini"
+// beside the executables, or in the user's configuration folder when that
+// folder cannot be written. Like the program at its start, the tool first
+// adds the shipped chart sections the file lacks.
+QString ProgramSettingsFile() {
+  const QString folder = QCoreApplication::applicationDirPath();
+  QString path = QDir(folder).filePath("snipview.ini");
+  if (!FolderIsWritable(folder)) {
+    const QString config =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("Snipview");
+    QDir().mkpath(config);
+    path = QDir(config).filePath("snipview.ini");
+  }
+  try {
+    AddMissingChartSections(path);
+  } catch (const SnipviewError&) {
+    // Read what is there; a missing file shows in the result lines.
+  }
+  return path;
+}
+
+// The settings the chart commands read: --settings FILE as it is, which must
+// exist, or the program's settings file.
+QString ChartSettingsFile(const CliRequest& request) {
+  if (request.settingsFile.isEmpty()) return ProgramSettingsFile();
+  if (!QFileInfo(request.settingsFile).isFile())
+    throw CliUsageError("settings file \"" + request.settingsFile + "\" not found");
+  return request.settingsFile;
+}
+
+// The main image: the picture, or with --crop the crop pane copied into it,
+// as "clone Snipview to Image1" does in the window.
+PixelBuffer MainImageOf(const CliRequest& request, const PixelBuffer& picture) {
+  RequireCropInside(request, picture);
+  return CropPaneOf(request, picture);
+}
+
+nlohmann::ordered_json BoundsValues(const ChartBounds& b) {
+  return {{"left", b.left}, {"top", b.top}, {"right", b.right}, {"bottom", b.bottom}};
+}
+
+nlohmann::ordered_json Channels(const TRGBGray_double& v) {
+  return {{"R", v.R}, {"G", v.G}, {"B", v.B}, {"L", v.L}};
+}
+
+nlohmann::ordered_json LabOf(const TCIE_Lab& lab) { return {{"L", lab.L}, {"a", lab.a}, {"b", lab.B}}; }
+
+class CliChartView : public ChartMeasurementView {
+ public:
+  explicit CliChartView(ResultLog& log) : log_(log) {}
+  void SampleTaken(const PixelBuffer&) override {}
+  // The window shows this in a message box; here it goes between the lines.
+  void SampleTooSmall(const QString& message) override { log_.Append(message); }
+  void PatchMeasured(const ChartPatch&, const ColorCheckerMeasurement&) override {}
+
+ private:
+  ResultLog& log_;
+};
+
+CliResult ColorChecker(const CliRequest& request) {
+  const QString imageFile = request.arguments.at(0);
+  const PixelBuffer picture = ReadInputImage(imageFile);
+  PixelBuffer main = MainImageOf(request, picture);
+  const PixelBuffer cropPane = main;
+  const QString settings = ChartSettingsFile(request);
+
+  CliResult result;
+  StringListLog log;
+  if (request.HasOption("--trim")) {
+    // "fine x-rite Pattern position" first.
+    const ChartBounds bounds = FindChartBounds(main);
+    log.Append(ChartPositionLine(bounds));
+    result.values["bounds"] = BoundsValues(bounds);
+    PixelBuffer trimmed = CropBuffer(main, bounds.left, bounds.top, bounds.right, bounds.bottom);
+    if (!trimmed.isNull()) main = std::move(trimmed);
+  }
+  CliChartView view(log);
+  try {
+    const ColorCheckerMeasurement m =
+        MeasureColorChecker(main, cropPane, settings, QFileInfo(imageFile).absoluteFilePath(),
+                            !request.HasOption("--no-save"), log, view);
+    result.ok = m.samplesTooSmall == 0;
+    result.values["resultFile"] = m.resultFile.toStdString();
+    result.values["E00_avg"] = m.averageE00;
+    result.values["C00_avg"] = m.averageC00;
+    auto& patches = result.values["patches"] = nlohmann::ordered_json::array();
+    for (const ChartPatch& p : m.patches) {
+      patches.push_back({{"n", p.n},
+                         {"box", {p.x1, p.y1, p.x2, p.y2}},
+                         {"measured", p.measured},
+                         {"average", Channels(p.average)},
+                         {"snr", Channels(p.snr)},
+                         {"lab", LabOf(p.lab)},
+                         {"reference", LabOf(p.reference)},
+                         {"E00", p.e00},
+                         {"C00", p.c00}});
+    }
+  } catch (const SnipviewError& error) {
+    // The lines logged up to the failure stay in the output.
+    log.Append(error.Message());
+    result.ok = false;
+  }
+  result.lines = log.Lines();
+  return result;
+}
+
+CliResult ChartBoundsCommand(const CliRequest& request) {
+  const PixelBuffer main = MainImageOf(request, ReadInputImage(request.arguments.at(0)));
+  const ChartBounds bounds = FindChartBounds(main);
+  CliResult result;
+  result.lines << ChartPositionLine(bounds);
+  result.values = BoundsValues(bounds);
+  return result;
+}
+
+int SizeArgument(const CliRequest& request, int index, const char* name) {
+  const QString& text = request.arguments.at(index);
+  int value = 0;
+  if (!ParseInt32(text, value) || value < 1)
+    throw CliUsageError(request.command + ": " + name + " must be a positive integer, got \"" + text + "\"");
+  return value;
+}
+
+CliResult DrawReference(const CliRequest& request) {
+  const int width = SizeArgument(request, 0, "WIDTH");
+  const int height = SizeArgument(request, 1, "HEIGHT");
+  const QString out = request.arguments.at(2);
+  const QString settings = ChartSettingsFile(request);
+  const QString section = request.HasOption("--section") ? request.Option("--section") : kColorChecker0;
+  if (!IniFile(settings).SectionExists(section))
+    throw CliUsageError("no section [" + section + "] in the settings file \"" + settings + "\"");
+  PixelBuffer chart = NewPixelBuffer(width, height);
+  if (chart.isNull()) throw CliUsageError(Fmt("cannot make an image of %d x %d pixels", width, height));
+
+  CliResult result;
+  StringListLog log;
+  result.ok = DrawRefChart(chart, settings, section, log);
+  if (result.ok) {
+    WritePixelBuffer(out, chart, 100);
+    log.Append("done");
+    const RefChartGeometry g = ReadRefChartGeometry(settings, section, width, height);
+    result.values = {{"file", out.toStdString()},
+                     {"columns", g.columns},
+                     {"rows", g.rows},
+                     {"gap", g.gap},
+                     {"cellWidth", g.cellWidth},
+                     {"cellHeight", g.cellHeight}};
+  }
+  result.lines = log.Lines();
+  return result;
+}
+
+}  // namespace
+
+std::vector<CliCommand> ColourChartCommands() {
+  return {
+      {"colorchecker", "[--no-save] [--trim] IMAGE",
+       "Delta E00/C00 of a chart filling the image (--trim: find it first); IMAGE.inf unless --no-save",
+       1, 1, {"--no-save", "--trim"}, {}, ColorChecker},
+      {"chart-bounds", "IMAGE", "the \"position:[...]\" line of the chart's frame in the image", 1, 1, {}, {},
+       ChartBoundsCommand},
+      {"draw-reference", "[--section NAME] WIDTH HEIGHT OUT",
+       "paints a reference chart of the settings (\"color checker0\") into an image file", 3, 3,
+       {}, {"--section"}, DrawReference},
+  };
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "imaging/pixel_buffer.h"
+
+// The steps that the slanted-edge measurements (SFR and MTF) share: the
+// border scan, the turn that puts the bright side on the right, the edge
+// centroid of each row and the line fitted through the centroids.
+
+// Luminance of a pixel as the edge measurements use it: GrayValue.
+inline double Luminance(const RGBTriple& p) { return GrayValue(p.red, p.green, p.blue); }
+
+// Maximum step and average of one border, over packed colour values.
+struct BorderStats {
+  int64_t maxStep = 0;
+  int64_t average = 0;
+};
+
+struct BorderScan {
+  BorderStats bottom;
+  BorderStats top;
+  BorderStats right;
+  BorderStats left;
+
+  int64_t MaxStepSum() const { return bottom.maxStep + top.maxStep + right.maxStep + left.maxStep; }
+};
+
+// Scans the bottom row, the top row, the right column and the left column
+// (each at least 2 pixels long). Along a border p(0)..p(n-1): the largest
+// |p(i) - p(i-1)| and the sum of p(1)..p(n-1) divided by n - 1 (integer
+// division; the first pixel is not summed).
+BorderScan ScanBorders(const PixelBuffer& buffer);
+
+enum class EdgeTurn { MirrorColumns, RotateLeft90, RotateRight90 };
+
+void ApplyEdgeTurn(PixelBuffer& buffer, EdgeTurn turn);
+
+// Brings the border with the largest average to the right. Four tests in
+// the order left, right, bottom, top; each applies when the largest average
+// is that border's, so on a tie several turns follow one another, judged on
+// the statistics of the untouched region. A test passes |turn| its
+// transform (left: mirror; right: none; bottom: rotate left; top: rotate
+// right) and then requires min/max of the maximum steps across the new
+// edge direction (top and bottom after left or right, left and right after
+// bottom or top) to be at least 0.3; two steps of 0 count as below. False
+// at the first test that fails, after its transform.
+bool TurnBrightSideRight(const BorderScan& scan, const std::function<void(EdgeTurn)>& turn);
+
+// The edge line row = a + b * column of an upright region (bright side on
+// the right, edge from top to bottom).
+struct EdgeLine {
+  double a = 0;
+  double b = 0;
+  // The column where the line crosses |row|.
+  double ColumnAt(double row) const { return (row - a) / b; }
+};
+
+enum class EdgeFitResult {
+  Ok,
+  RowWithoutStep,   // a row whose luminance never changes
+  SlopeOutOfRange,  // |b| > 180 or |b| < 2 (b is still set)
+};
+
+// The centroid of each row over the luminance steps above half the row's
+// largest step, and the least-squares line of the row index on the
+// centroid: b = (n Sxy - Sx Sy) / (n Sxx - Sx^2), 99999 when that
+// denominator is 0; a = H/2 - b * mean centroid.
+EdgeFitResult FitEdgeLine(const PixelBuffer& buffer, EdgeLine& line);
+
+// The rounded columns of the line on the top row, the bottom row and the
+// middle row (H div 2) of a region |height| rows high.
+struct EdgeColumns {
+  int64_t top = 0;
+  int64_t bottom = 0;
+  int64_t mid = 0;
+};
+EdgeColumns EdgeColumnsOf(const EdgeLine& line, int height);

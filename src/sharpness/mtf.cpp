@@ -1,0 +1,514 @@
+#include "sharpness/mtf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+#include "base/numbers.h"
+#include "imaging/pane_ops.h"
+#include "sharpness/edge_geometry.h"
+#include "sharpness/python_engine.h"
+
+const std::array<const char*, 6> kMtfHostVariableNames = {"Weight_par1", "Weight_par2", "Weight_par3",
+                                                          "MTF_x",       "MTF_y",       "idx_p"};
+
+namespace {
+
+const QString kNotValid = QStringLiteral("not a valid MTF pattern");
+const QString kNeedMoreArea = QStringLiteral("Need more black & white area");
+constexpr int kStripWidth = 40;
+
+// The texts of the scripts after their "append" lines. Their lines end in
+// CR LF; the last line has no line break.
+const QString& EsfFitScriptTail() {
+  static const QString tail = QString::fromUtf8(
+      "pos1 = np.where((x<=-1))\r\n"
+      "pos2 = np.where( (x>-2) & (x<2))\r\n"
+      "pos3 = np.where( (x>=1))\r\n"
+      "x1 = x[pos1]\r\n"
+      "y1 = y[pos1]\r\n"
+      "x2 = x[pos2]\r\n"
+      "y2 = y[pos2]\r\n"
+      "x3 = x[pos3]\r\n"
+      "y3 = y[pos3]\r\n"
+      "if len(x1)==0 or len(x2)==0 or len(x3)==0 : \r\n"
+      "  idx_p.Value = 1\r\n"
+      "else : \r\n"
+      "  #分成3段\r\n"
+      "  idx_p.Value = 0\r\n"
+      "  #將數據劃分為訓練集和驗證集\r\n"
+      "  train_x1, valid_x1, train_y1, valid_y1 = train_test_split(x1, y1, test_size=0.33, random_state = 1)\r\n"
+      "  train_x2, valid_x2, train_y2, valid_y2 = train_test_split(x2, y2, test_size=0.33, random_state = 1)\r\n"
+      "  train_x3, valid_x3, train_y3, valid_y3 = train_test_split(x3, y3, test_size=0.33, random_state = 1)\r\n"
+      "  weights1 = np.polyfit(train_x1, train_y1, deg = 11)\r\n"
+      "  weights2 = np.polyfit(train_x2, train_y2, deg = 11)\r\n"
+      "  weights3 = np.polyfit(train_x3, train_y3, deg = 11)\r\n"
+      "  for i in range(0,12): \r\n"
+      "    Weight_par1.Value =  weights1[i] \r\n"
+      "    Weight_par2.Value =  weights2[i] \r\n"
+      "    Weight_par3.Value =  weights3[i] ");
+  return tail;
+}
+
+const QString& MtfScriptMiddle() {
+  static const QString middle = QString::fromUtf8(
+      "from scipy.fftpack import fft,ifft\r\n"
+      "yy=fft(y)      #快速傅立葉變換\r\n"
+      "yf=abs(fft(y))    # 取絕對值\r\n"
+      "yf1=abs(fft(y))/len(x)   #歸一化處理\r\n"
+      "yf2 = yf1[range(int(len(x)/2))] #由於對稱性，只取一半區間\r\n"
+      "xf = np.arange(len(y))  # 頻率\r\n"
+      "xf2 = xf[range(int(len(x)/2))] #取一半區間\r\n");
+  return middle;
+}
+
+// "date =[]", one "date.append(X)" a point, "x = np.array(date);", and the
+// same for Y with date2 and y, built in one buffer.
+void AppendDataLines(QString& script, const std::vector<float_XY0>& points) {
+  script += QLatin1String("date =[]\r\n");
+  for (const float_XY0& p : points) {
+    script += QLatin1String("date.append(");
+    script += FormatGeneral(p.X);
+    script += QLatin1String(")\r\n");
+  }
+  script += QLatin1String("x = np.array(date);\r\ndate2 =[]\r\n");
+  for (const float_XY0& p : points) {
+    script += QLatin1String("date2.append(");
+    script += FormatGeneral(p.Y);
+    script += QLatin1String(")\r\n");
+  }
+  script += QLatin1String("y   = np.array(date2);\r\n");
+}
+
+// Room for the script's text: two lines of up to about 40 characters a
+// point, and the fixed lines.
+qsizetype ScriptCapacity(size_t points) { return static_cast<qsizetype>(points) * 80 + 2048; }
+
+// x rounded to 5 decimals.
+double RoundTo5(double x) { return static_cast<double>(Round(x * 100000)) / 100000; }
+
+double Mean(const std::vector<float_XY0>& points, size_t first, size_t last) {
+  double sum = 0;
+  for (size_t i = first; i <= last; ++i) sum += points[i].Y;
+  return sum / static_cast<double>(last - first + 1);
+}
+
+// The point of points[from..to] whose Y lies in [low, high] closest to
+// |level|; the last of equally close points wins, index 0 when none.
+size_t ClosestInBand(const std::vector<float_XY0>& points, size_t from, size_t to, double low,
+                     double high, double level) {
+  size_t index = 0;
+  double best = 100;
+  for (size_t i = from; i <= to; ++i) {
+    const double y = points[i].Y;
+    if (y >= low && y <= high && std::abs(y - level) <= best) {
+      best = std::abs(y - level);
+      index = i;
+    }
+  }
+  return index;
+}
+
+// Where the joint of two polynomials lies: among 50 candidates, the first
+// with the smallest difference below 1000; 0 when none.
+template <typename Candidate>
+double Joint(const std::vector<double>& p, const std::vector<double>& q, Candidate candidate) {
+  double joint = 0;
+  double best = 1000;
+  for (int k = 0; k < 50; ++k) {
+    const double x = candidate(k);
+    const double difference = std::abs(PolynomialValue(q, x) - PolynomialValue(p, x));
+    if (difference < best) {
+      best = difference;
+      joint = x;
+    }
+  }
+  return joint;
+}
+
+// The text of a Python number ("0.1", "-1.5e-05", "1e+20", "3") as a
+// double; false for anything else, "nan" and "inf" included.
+bool ParseValueText(const QString& text, double& value) {
+  const QByteArray bytes = text.trimmed().toLatin1();
+  if (bytes.isEmpty()) return false;
+  for (char c : bytes) {
+    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+    if (!allowed) return false;
+  }
+  const char* end = bytes.constData() + bytes.size();
+  const auto result = std::from_chars(bytes.constData(), end, value);
+  return result.ec == std::errc() && result.ptr == end;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- host variables
+
+void AssignMtfHostVariable(MtfHostValues& values, int index, const QString& text) {
+  if (index == 5) {
+    int number = 0;
+    if (!ParseInt32(text, number))
+      throw std::invalid_argument("idx_p takes an integer, not " + text.toStdString());
+    values.idx_p = number;
+    return;
+  }
+  double number = 0;
+  if (!ParseValueText(text, number))
+    throw std::invalid_argument(std::string(kMtfHostVariableNames.at(index)) + " takes a number, not " +
+                                text.toStdString());
+  if (index < 3) {
+    values.weights.at(index).push_back(number);
+    return;
+  }
+  const auto point = static_cast<size_t>(10) * static_cast<size_t>(values.k);
+  if (values.k < 0 || point >= values.curve.size())
+    throw std::out_of_range("MTF curve point " + std::to_string(point) + " does not exist");
+  if (index == 3) {
+    values.curve[point].X = number;
+  } else {
+    values.curve[point].Y = number;
+    ++values.k;
+  }
+}
+
+MtfHostValues& SharedMtfHostValues() {
+  static MtfHostValues values;
+  return values;
+}
+
+void AttachMtfHostVariables(PythonEngine& engine) {
+  for (int i = 0; i < static_cast<int>(kMtfHostVariableNames.size()); ++i)
+    engine.AttachHostVariable(kMtfHostVariableNames[i], [i](const QString& text) {
+      AssignMtfHostVariable(SharedMtfHostValues(), i, text);
+    });
+}
+
+// ---------------------------------------------------------------- scripts
+
+QString BuildEsfFitScript(const std::vector<float_XY0>& esf) {
+  QString script;
+  script.reserve(ScriptCapacity(esf.size()));
+  script += QLatin1String("import numpy as np\r\nfrom sklearn.model_selection import train_test_split\r\n");
+  AppendDataLines(script, esf);
+  script += EsfFitScriptTail();
+  return script;
+}
+
+QString BuildMtfScript(const std::vector<float_XY0>& lsf, int lastBin) {
+  QString script;
+  script.reserve(ScriptCapacity(lsf.size()));
+  script += QLatin1String("import numpy as np\r\n");
+  AppendDataLines(script, lsf);
+  script += MtfScriptMiddle();
+  script += QLatin1String("for i in range(0,") + QString::number(lastBin) + QLatin1String("+1):\r\n");
+  script += QLatin1String("  MTF_x.Value = xf2[i]\r\n  MTF_y.Value = yf2[i]/yf2[0]");
+  return script;
+}
+
+// ---------------------------------------------------------------- host on the engine
+
+EngineScriptHost::EngineScriptHost(PythonEngine* engine, QString problem)
+    : engine_(engine), problem_(std::move(problem)) {
+  if (engine_) AttachMtfHostVariables(*engine_);
+}
+
+QString EngineScriptHost::InterpreterProblem() {
+  if (engine_) return {};
+  return "No Python interpreter could be loaded" + (problem_.isEmpty() ? QString() : ": " + problem_);
+}
+
+void EngineScriptHost::RunScript(const QString& script) {
+  source_ = script;
+  scripts_ << script;
+  engine_->Run(script);
+}
+
+// ---------------------------------------------------------------- measurement
+
+double InterpolateAtLevel(double x1, double y1, double x2, double y2, double t) {
+  if (y2 == y1) return -1e300;
+  return x1 + (t - y1) / (y2 - y1) * (x2 - x1);
+}
+
+double PolynomialValue(const std::vector<double>& w, double x) {
+  double sum = 0;
+  for (int i = 0; i <= 11; ++i) {
+    double power = 1;
+    for (int e = 0; e < 11 - i; ++e) power *= x;
+    sum += w[static_cast<size_t>(i)] * power;
+  }
+  return sum;
+}
+
+bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, MtfResults& results,
+                     PixelBuffer* workingCopy) {
+  results.success = false;
+  PixelBuffer work = CropBuffer(crop, 0, 0, crop.width(), crop.height());
+  const auto fail = [&](const QString& message) {
+    if (workingCopy) *workingCopy = work;
+    host.ShowMessage(message);
+    return false;
+  };
+
+  // Size, border scan, orientation (of the copy and the crop) and the line.
+  if (std::min(work.width(), work.height()) < 10) return fail("Less than 10x10, not a valid MTF pattern");
+  const BorderScan scan = ScanBorders(work);
+  if (scan.MaxStepSum() == 0) return fail("The edge average color sum is 0, not a valid MTF pattern");
+  const bool upright = TurnBrightSideRight(scan, [&](EdgeTurn turn) {
+    ApplyEdgeTurn(work, turn);
+    ApplyEdgeTurn(crop, turn);
+  });
+  if (!upright) return fail(kNotValid);
+  EdgeLine line;
+  switch (FitEdgeLine(work, line)) {
+    case EdgeFitResult::Ok: break;
+    case EdgeFitResult::RowWithoutStep: return fail("check error no black and white on same row");
+    case EdgeFitResult::SlopeOutOfRange: return fail("Slope not in reasonable range");
+  }
+  const double b = line.b;
+  const int h = work.height();
+
+  // At least 5 columns of dark and of bright on the top and the bottom row.
+  EdgeColumns edge = EdgeColumnsOf(line, h);
+  if (std::min(edge.top, edge.bottom) < 5 || work.width() - 1 - std::max(edge.top, edge.bottom) < 5)
+    return fail(kNeedMoreArea);
+
+  // Narrowing, symmetric about the edge.
+  const int64_t half = std::min<int64_t>(edge.mid, work.width() - edge.mid);
+  const int64_t left = edge.mid - half;
+  work = CropBuffer(work, static_cast<int>(left), 0, static_cast<int>(left + 2 * half), h);
+  line.a += b * static_cast<double>(left);
+  edge = EdgeColumnsOf(line, h);
+
+  // The ESF: one sample per cell of a strip 40 columns wide, cut from the
+  // copy or, when the edge lies nearer than 20 columns to its left side,
+  // padded with the plateau averages. lo and hi start at 100 and -100.
+  std::vector<float_XY0> esf;
+  esf.reserve(static_cast<size_t>(h) * kStripWidth);
+  double lo = 100;
+  double hi = -100;
+  const auto addSample = [&](double x, double y) {
+    esf.push_back(float_XY0{x, y});
+    lo = std::min(lo, y);
+    hi = std::max(hi, y);
+  };
+  if (edge.mid >= 20) {
+    const auto from = static_cast<int>(edge.mid - 20);
+    work = CropBuffer(work, from, 0, from + kStripWidth, h);
+    line.a += b * from;
+    for (int r = 0; r < h; ++r) {
+      const RGBTriple* row = Row(std::as_const(work), r);
+      const double edgeColumn = line.ColumnAt(r);
+      for (int c = 0; c < kStripWidth; ++c) addSample(c - edgeColumn + 0.5, Luminance(row[c]));
+    }
+  } else {
+    const int w = work.width();
+    const int64_t m = std::min(edge.top, edge.bottom);
+    const int64_t M = std::max(edge.top, edge.bottom);
+    // Plateaus: columns 0..m-2 and M+2..W-1 of every row.
+    if (m - 1 <= 0 || w - M - 2 <= 0) return fail(kNeedMoreArea);
+    std::vector<double> luminance(static_cast<size_t>(w) * static_cast<size_t>(h));
+    double darkSum = 0;
+    double brightSum = 0;
+    for (int r = 0; r < h; ++r) {
+      const RGBTriple* row = Row(std::as_const(work), r);
+      double* l = &luminance[static_cast<size_t>(r) * static_cast<size_t>(w)];
+      for (int j = 0; j < w; ++j) l[j] = Luminance(row[j]);
+      for (int64_t j = 0; j <= m - 2; ++j) darkSum += l[j];
+      for (int64_t j = M + 2; j <= w - 1; ++j) brightSum += l[j];
+    }
+    const double dark = darkSum / static_cast<double>((m - 1) * h);
+    const double bright = brightSum / static_cast<double>((w - M - 2) * h);
+    // Column c of the copy goes to cell c + 21 - mid; dark before, bright
+    // after. Columns that would fall beyond cell 39 are left out.
+    const int64_t mid = edge.mid;
+    line.a -= b * static_cast<double>(20 - mid);
+    for (int r = 0; r < h; ++r) {
+      const double* l = &luminance[static_cast<size_t>(r) * static_cast<size_t>(w)];
+      const double edgeColumn = line.ColumnAt(r);
+      for (int j = 0; j < kStripWidth; ++j) {
+        const int64_t source = j + mid - 21;
+        const double y = j <= 20 - mid ? dark : source <= w - 1 ? l[source] : bright;
+        addSample(j - edgeColumn + 0.5, y);
+      }
+    }
+  }
+  if (workingCopy) *workingCopy = work;
+
+  std::sort(esf.begin(), esf.end(), [](const float_XY0& p, const float_XY0& q) { return p.X < q.X; });
+  const size_t n = esf.size();
+  const double level50 = (lo + hi) / 2;
+
+  // Centring on the 50 % crossing: the sample just below and the one just
+  // above the middle level, nearest to it.
+  double xa = esf[(n - 1) / 2].X;
+  double xb = esf[n / 2].X;
+  double da = 100;
+  double db = 100;
+  for (const float_XY0& p : esf) {
+    const double distance = std::abs(p.Y - level50);
+    if (0.9 * level50 < p.Y && p.Y <= level50 && distance < da) {
+      xa = p.X;
+      da = distance;
+    }
+    if (level50 <= p.Y && p.Y < 1.1 * level50 && distance < db) {
+      xb = p.X;
+      db = distance;
+    }
+  }
+  const double centre = (xa + xb) / 2;
+  for (float_XY0& p : esf) p.X -= centre;
+
+  // Script 1: the piecewise polynomial fit.
+  host.ClearOutput();
+  host.ClearSource();
+  const QString problem = host.InterpreterProblem();
+  if (!problem.isEmpty()) return fail(problem);
+  MtfHostValues& values = host.HostValues();
+  for (std::vector<double>& weights : values.weights) weights.clear();
+  host.RunScript(BuildEsfFitScript(esf));
+  if (values.idx_p == 1) return fail(kNotValid);
+  for (const std::vector<double>& weights : values.weights)
+    if (weights.size() < 12) return fail(kNotValid);
+  const std::vector<double>& p1 = values.weights[0];
+  const std::vector<double>& p2 = values.weights[1];
+  const std::vector<double>& p3 = values.weights[2];
+
+  // Joints, and the fitted ESF on a 0.01 grid.
+  const double j12 = Joint(p1, p2, [](int k) { return RoundTo5(-(2 - k / 100.0)); });
+  const double j23 = Joint(p2, p3, [](int k) { return RoundTo5(2 - k / 100.0); });
+  const int64_t loX = Trunc(esf.front().X);
+  const int64_t hiX = Trunc(esf.back().X);
+  std::vector<float_XY0> fitted;
+  fitted.reserve(static_cast<size_t>(hiX - loX) * 100 + 1);
+  for (int64_t i = loX; i < hiX; ++i) {
+    for (int k = 0; k < 100; ++k) {
+      const double x = RoundTo5(static_cast<double>(i) + k / 100.0);
+      const std::vector<double>& p = x <= j12 ? p1 : x < j23 ? p2 : p3;
+      fitted.push_back(float_XY0{x, PolynomialValue(p, x)});
+    }
+  }
+  fitted.push_back(float_XY0{static_cast<double>(hiX), PolynomialValue(p3, static_cast<double>(hiX))});
+  const size_t nf = fitted.size();
+
+  // LSF, Hamming-windowed.
+  std::vector<float_XY0> windowed;
+  windowed.reserve(nf);
+  for (size_t i = 0; i + 1 < nf; ++i) {
+    const double slope = (fitted[i + 1].Y - fitted[i].Y) / (fitted[i + 1].X - fitted[i].X);
+    const double hamming = 0.54 - 0.46 * std::cos(static_cast<double>(i) * 6.283185307179586 /
+                                                  static_cast<double>(nf - 2));
+    windowed.push_back(float_XY0{fitted[i].X, slope * hamming});
+  }
+
+  // Plateaus of the fitted ESF, and the normalised ESF without its last point.
+  const auto q = static_cast<size_t>(Trunc((static_cast<double>(nf) - 1) / 4));
+  const double low = Mean(fitted, 0, q);
+  const double high = Mean(fitted, 3 * q, nf - 1);
+  if (high == low) return fail(kNotValid);
+  if (std::abs(low - high) < 50) host.ShowMessage(kNotValid);  // a warning only
+  std::vector<float_XY0> normalised(fitted.begin(), fitted.end() - 1);
+  for (float_XY0& p : normalised) p.Y = (p.Y - low) / (high - low);
+  const size_t m = normalised.size();
+  const auto q2 = static_cast<size_t>(Trunc((static_cast<double>(m) - 1) / 4));
+  if (std::abs(Mean(normalised, 0, q2) - Mean(normalised, 3 * q2, m - 1)) < 0.5) return fail(kNotValid);
+
+  // The 10 % and 90 % points between the plateaus.
+  const auto at = [&](size_t a, size_t b, double level) {
+    // A point exactly on the level is the candidate of both sides; it is
+    // the crossing itself (interpolating between it and itself would give
+    // -1e300).
+    if (a == b && normalised[a].Y == level) return normalised[a].X;
+    return InterpolateAtLevel(normalised[a].X, normalised[a].Y, normalised[b].X, normalised[b].Y, level);
+  };
+  const double x10 = at(ClosestInBand(normalised, q2, 3 * q2, 0, 0.1, 0.1),
+                        ClosestInBand(normalised, q2, 3 * q2, 0.1, 0.2, 0.1), 0.1);
+  const double x90 = at(ClosestInBand(normalised, q2, 3 * q2, 0.8, 0.9, 0.9),
+                        ClosestInBand(normalised, q2, 3 * q2, 0.9, 1.0, 0.9), 0.9);
+  const double rise = x90 - x10;
+
+  // Script 2: the Fourier transform of the windowed LSF between -10 and 10.
+  host.ClearSource();
+  host.ClearOutput();
+  std::vector<float_XY0> selected;
+  for (const float_XY0& p : windowed)
+    if (p.X >= -10 && p.X <= 10) selected.push_back(p);
+  values.curve.assign(kMtfCurvePoints, float_XY0{});
+  values.k = 0;
+  host.RunScript(BuildMtfScript(selected, kMtfLastBin));
+
+  // The curve: nine points interpolated between two read back, X in cycles
+  // per pixel.
+  std::vector<float_XY0> curve = values.curve;
+  for (int i = 0; i <= 21; ++i) {
+    const float_XY0 from = curve[10 * i];
+    const float_XY0 to = curve[10 * i + 10];
+    for (int s = 1; s <= 9; ++s) {
+      curve[10 * i + s].X = from.X + s * (to.X - from.X) / 10;
+      curve[10 * i + s].Y = from.Y + s * (to.Y - from.Y) / 10;
+    }
+  }
+  for (float_XY0& p : curve) p.X /= 21.6;
+  results.curve = curve;
+
+  // MTF50, MTF30 and MTF10: the last falling crossing of 0.5 and 0.3 before
+  // the first one of 0.1.
+  results.mtf50 = results.mtf30 = results.mtf10 = -1;
+  const auto crossing = [&](int i, double level) {
+    return curve[i].Y <= level && curve[i - 1].Y > level;
+  };
+  const auto crossingX = [&](int i, double level) {
+    return InterpolateAtLevel(curve[i - 1].X, curve[i - 1].Y, curve[i].X, curve[i].Y, level);
+  };
+  for (int i = 1; i < kMtfCurvePoints; ++i) {
+    if (crossing(i, 0.5)) {
+      results.mtf50 = crossingX(i, 0.5);
+      results.lwph50 = results.mtf50 * 2 * mainHeight;
+    }
+    if (crossing(i, 0.3)) {
+      results.mtf30 = crossingX(i, 0.3);
+      results.lwph30 = results.mtf30 * 2 * mainHeight;
+    }
+    if (crossing(i, 0.1)) {
+      results.mtf10 = crossingX(i, 0.1);
+      results.lwph10 = results.mtf10 * 2 * mainHeight;
+      break;
+    }
+  }
+
+  // The rise per picture height must be a 32-bit integer (not for a rise
+  // of 0).
+  const double perPH = mainHeight / rise;
+  if (!(std::abs(perPH) < 2147483647.5)) return fail(kNotValid);
+  results.rise = rise;
+  results.risePerPH = static_cast<int>(Round(perPH));
+  host.ClearOutput();
+  results.success = true;
+  return true;
+}
+
+// ---------------------------------------------------------------- command
+
+void ReportMtfCommand(bool ok, double seconds, const MtfResults& results, ChartSeriesSink& chart,
+                      ResultLog& log) {
+  if (!ok) {
+    log.Append("Calculate MTF Fail");
+    log.Append("-------------------------------");
+    return;
+  }
+  log.Append(Fmt("caculate MTF spent %3.6f s", seconds));
+  log.Append(Fmt("10-90 rise= %3.6f pixels = %d per PH", results.rise, results.risePerPH));
+  log.Append(Fmt("MTF50: %3.5f pixel= %6.2f LW/PH", results.mtf50, results.lwph50));
+  log.Append(Fmt("MTF30: %3.5f pixel= %6.2f LW/PH", results.mtf30, results.lwph30));
+  log.Append(Fmt("MTF10: %3.5f pixel= %6.2f LW/PH", results.mtf10, results.lwph10));
+  log.Append("-------------------------------");
+  log.SelectLast();
+  chart.ClearSeries(kSeriesMtf);
+  chart.ClearSeries(kSeriesMtfPoints);
+  chart.AddPoints(kSeriesMtf, results.curve, clSeriesDefault);
+  chart.AddPoints(kSeriesMtfPoints,
+                  {float_XY0{results.mtf50, 0.5}, float_XY0{results.mtf30, 0.3}, float_XY0{results.mtf10, 0.1}},
+                  clSeriesDefault);
+}

@@ -1,0 +1,78 @@
+#include "sharpness/python_check.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <memory>
+
+QStringList PythonSearchFolders() {
+  QStringList folders = qEnvironmentVariable("PATH").split(':', Qt::SkipEmptyParts);
+  folders << "/usr/bin" << "/usr/local/bin";
+  folders.removeDuplicates();
+  return folders;
+}
+
+std::vector<PythonInstallation> FindPythonInstallations(const QStringList& folders,
+                                                        const QString& engineProgram,
+                                                        const QString& engineVersion) {
+  std::vector<PythonInstallation> found;
+  const QString engineFile = QFileInfo(engineProgram).canonicalFilePath();
+  found.push_back({QString("Python %1 (built in: %2)").arg(engineVersion, engineProgram), engineProgram, true});
+  QSet<QString> seen;
+  if (!engineFile.isEmpty()) seen.insert(engineFile);
+  static const QRegularExpression name(QStringLiteral("^python(3\\.\\d+)$"));
+  for (const QString& folder : folders) {
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({"python3.*"}, QDir::Files | QDir::Executable, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+      const QRegularExpressionMatch match = name.match(entry.fileName());
+      if (!match.hasMatch()) continue;
+      const QString file = entry.canonicalFilePath();
+      if (file.isEmpty() || seen.contains(file)) continue;
+      seen.insert(file);
+      found.push_back({QString("Python %1 (%2)").arg(match.captured(1), entry.filePath()),
+                       entry.filePath(), false});
+    }
+  }
+  return found;
+}
+
+QStringList RunProgramsForOutput(const QList<QStringList>& commands) {
+  std::vector<std::unique_ptr<QProcess>> processes;
+  for (const QStringList& command : commands) {
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(command.value(0), command.mid(1), QIODevice::ReadOnly);
+    processes.push_back(std::move(process));
+  }
+  QStringList outputs;
+  for (const auto& process : processes) {
+    if (process->waitForStarted()) process->waitForFinished();
+    outputs << QString::fromLocal8Bit(process->readAllStandardOutput());
+  }
+  return outputs;
+}
+
+void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run) {
+  // "-c" and the code are two arguments: no shell or command-line parsing
+  // stands between them and python.
+  const QStringList outputs = run({
+      {"python", "--version"},
+      {"python", "-c", "import numpy as np; print(np.__version__)"},
+      {"python", "-c", "import sklearn; print(sklearn.__version__)"},
+  });
+  const QString version = outputs.value(0);
+  log.Append(version);
+  bool supported = false;
+  for (int minor = 7; minor <= 14; ++minor)
+    supported = supported || version.startsWith(QString("Python 3.%1").arg(minor));
+  if (!supported) {
+    log.Append("Python 3.x.x not exist");
+    log.Append(" MTF feature may not working properly");
+  }
+  log.Append("numpy version:" + outputs.value(1));
+  log.Append("sklearn version: " + outputs.value(2));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "base/result_log.h"
+
+// The Python installations of the machine and the check of the command-line
+// "python" that the first MTF command runs.
+
+// One Python 3 installation found on the machine.
+struct PythonInstallation {
+  QString displayName;  // "Python 3.11 (/usr/bin/python3.11)"
+  QString program;      // the program's path as found
+  bool engine = false;  // the installation the program embeds
+};
+
+// The folders searched for installations: those of PATH, then /usr/bin and
+// /usr/local/bin.
+QStringList PythonSearchFolders();
+
+// The installations in |folders|: programs named python3.N, one entry per
+// distinct program (symbolic links resolved), in folder order. The
+// installation the program embeds (version |engineVersion|, program
+// |engineProgram|) comes first, marked as built in, whether found or not.
+std::vector<PythonInstallation> FindPythonInstallations(const QStringList& folders,
+                                                        const QString& engineProgram,
+                                                        const QString& engineVersion);
+
+// Runs programs, each given as the program followed by its arguments, and
+// returns the standard output of each as text, in the same order ("" for a
+// program that cannot start).
+using ProgramRunner = std::function<QStringList(const QList<QStringList>& commands)>;
+
+// Runs the commands side by side as child processes, without a shell, and
+// waits for all of them.
+QStringList RunProgramsForOutput(const QList<QStringList>& commands);
+
+// The check of the command-line interpreter: "python --version", then the
+// numpy and the scikit-learn version, appended to |log| as found, with a
+// warning when the version is not 3.7 to 3.14.
+void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run);

@@ -1,0 +1,123 @@
+// Python's headers must come before Qt's (Qt defines "slots" as a macro).
+#include <pybind11/embed.h>
+
+#include "sharpness/python_engine.h"
+
+#include <cfenv>
+#include <cwchar>
+#include <stdexcept>
+#include <string>
+
+namespace py = pybind11;
+
+namespace {
+
+// The object behind one host variable: assigning to .Value passes the
+// value's text to the handler; reading .Value gives the last value back.
+struct HostVariable {
+  PythonEngine::HostVariableHandler handler;
+  py::object value = py::none();
+};
+
+// The exception being raised, as Python prints it: traceback, type and
+// message. Clears the error indicator.
+QString FetchErrorText() {
+  py::error_already_set error;
+  try {
+    const auto orNone = [](const py::handle& h) {
+      return h ? py::reinterpret_borrow<py::object>(h) : py::object(py::none());
+    };
+    const py::object lines = py::module_::import("traceback")
+                                 .attr("format_exception")(orNone(error.type()), orNone(error.value()),
+                                                           orNone(error.trace()));
+    return QString::fromStdString(py::str("").attr("join")(lines).cast<std::string>()).trimmed();
+  } catch (const py::error_already_set&) {
+    return QString::fromUtf8(error.what());
+  }
+}
+
+}  // namespace
+
+PYBIND11_EMBEDDED_MODULE(snipview_host, module) {
+  py::class_<HostVariable>(module, "HostVariable")
+      .def(py::init<>())
+      .def_property(
+          "Value", [](const HostVariable& variable) { return variable.value; },
+          [](HostVariable& variable, const py::object& value) {
+            const std::string text = py::str(value);
+            variable.value = value;
+            if (variable.handler) variable.handler(QString::fromStdString(text));
+          });
+}
+
+void MaskFloatingPointExceptions() { fedisableexcept(FE_ALL_EXCEPT); }
+
+QString PythonEngine::Executable() { return QStringLiteral(SNIPVIEW_PYTHON_EXECUTABLE); }
+
+QString PythonEngine::BuiltVersion() { return QStringLiteral(SNIPVIEW_PYTHON_VERSION); }
+
+PythonEngine* PythonEngine::Get(QString* problem) {
+  static PythonEngine* engine = nullptr;
+  static QString startProblem;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    try {
+      // pybind11's default configuration, with three differences: the
+      // installation is found from its own program rather than from
+      // whatever "python3" comes first on PATH; neither the working folder
+      // nor the program's folder goes onto sys.path, so files lying there
+      // cannot stand in for numpy or scikit-learn; and Python installs no
+      // signal handlers, so Ctrl+C still ends the program.
+      PyConfig config;
+      PyConfig_InitIsolatedConfig(&config);
+      config.isolated = 0;
+      config.use_environment = 1;
+      config.install_signal_handlers = 0;
+      const std::wstring program = Executable().toStdWString();
+      const PyStatus status = PyConfig_SetString(&config, &config.program_name, program.c_str());
+      if (PyStatus_Exception(status)) {
+        PyConfig_Clear(&config);
+        throw std::runtime_error(status.err_msg ? status.err_msg : "cannot configure Python");
+      }
+      py::initialize_interpreter(&config, 0, nullptr, false);
+      engine = new PythonEngine;  // lives as long as the interpreter: to the end
+      const QString version = QString::fromUtf8(Py_GetVersion());
+      engine->version_ = version.section(' ', 0, 0);
+    } catch (const std::exception& error) {
+      startProblem = QString::fromUtf8(error.what());
+    }
+  }
+  if (!engine && problem) *problem = startProblem;
+  return engine;
+}
+
+void PythonEngine::AttachHostVariable(const QString& name, HostVariableHandler handler) {
+  try {
+    const py::object type = py::module_::import("snipview_host").attr("HostVariable");
+    py::object variable = type();
+    variable.cast<HostVariable&>().handler = std::move(handler);
+    py::module_::import("__main__").attr(name.toUtf8().constData()) = variable;
+  } catch (const py::error_already_set& error) {
+    throw PythonError(QString::fromUtf8(error.what()));
+  }
+}
+
+void PythonEngine::Run(const QString& script) {
+  MaskFloatingPointExceptions();
+  const QByteArray source = script.toUtf8();
+  py::dict globals;
+  try {
+    globals = py::module_::import("__main__").attr("__dict__");
+  } catch (const py::error_already_set& error) {
+    throw PythonError(QString::fromUtf8(error.what()));
+  }
+  // Compiled from the text as it stands (py::exec would put a coding line
+  // in front and shift the line numbers of the traceback).
+  const py::object code =
+      py::reinterpret_steal<py::object>(Py_CompileString(source.constData(), "<string>", Py_file_input));
+  if (!code) throw PythonError(FetchErrorText());
+  const py::object result =
+      py::reinterpret_steal<py::object>(PyEval_EvalCode(code.ptr(), globals.ptr(), globals.ptr()));
+  if (!result) throw PythonError(FetchErrorText());
+}

@@ -1,0 +1,329 @@
+#include "colourchart/chart_measurement.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+#include "base/error.h"
+#include "base/ini_file.h"
+#include "colour/colour_commands.h"
+#include "colourchart/default_settings.h"
+#include "imaging/image_pane.h"
+#include "test_support.h"
+
+namespace {
+
+PixelBuffer Uniform(int width, int height, QColor colour) {
+  PixelBuffer picture = NewPixelBuffer(width, height);
+  picture.fill(colour);
+  return picture;
+}
+
+// Records what the measurement shows.
+struct RecordingView : ChartMeasurementView {
+  QList<QSize> samples;
+  QStringList messages;
+  std::function<void(const ChartPatch&)> onPatch;
+
+  void SampleTaken(const PixelBuffer& sample) override { samples << sample.size(); }
+  void SampleTooSmall(const QString& message) override { messages << message; }
+  void PatchMeasured(const ChartPatch& patch, const ColorCheckerMeasurement&) override {
+    if (onPatch) onPatch(patch);
+  }
+};
+
+// ---------------------------------------------------------------- bounds
+
+TEST(FindChartBounds, FindsTheDarkFrameWithinTheOuterFifth) {
+  const struct {
+    const char* name;
+    QRect dark;  // a dark rectangle on a bright (200) background; empty: none
+    ChartBounds expected;
+  } cases[] = {
+      {"no drop anywhere", {}, {0, 0, 99, 79}},
+      // Columns are probed every second pixel from each side.
+      {"frame inside the outer fifth", QRect(QPoint(6, 5), QPoint(91, 74)), {6, 5, 91, 74}},
+      {"odd left edge is seen one column later", QRect(QPoint(7, 5), QPoint(92, 74)), {8, 5, 91, 74}},
+      {"frame deeper than a fifth is not found", QRect(QPoint(30, 30), QPoint(69, 49)), {0, 0, 99, 79}},
+  };
+  for (const auto& c : cases) {
+    PixelBuffer picture = Uniform(100, 80, QColor(200, 200, 200));
+    if (!c.dark.isEmpty()) {
+      for (int y = c.dark.top(); y <= c.dark.bottom(); ++y)
+        for (int x = c.dark.left(); x <= c.dark.right(); ++x) Row(picture, y)[x] = RGBTriple{20, 20, 20};
+    }
+    const ChartBounds b = FindChartBounds(picture);
+    EXPECT_EQ(ChartPositionLine(b), ChartPositionLine(c.expected)) << c.name;
+  }
+  EXPECT_EQ(ChartPositionLine({6, 5, 91, 174}), "position:[  6,  5],[ 91,174]");
+}
+
+TEST(FindChartBounds, ADropOfExactly130PercentIsNoEdge) {
+  // Rows 0..9 at 130, from row 10 on at 100: the test is strictly greater.
+  for (const int lower : {100, 99}) {
+    PixelBuffer picture = Uniform(50, 50, QColor(130, 130, 130));
+    for (int y = 10; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) Row(picture, y)[x] = RGBTriple{uint8_t(lower), uint8_t(lower), uint8_t(lower)};
+    EXPECT_EQ(FindChartBounds(picture).top, lower == 100 ? 0 : 10) << lower;
+  }
+}
+
+TEST(FindChartBounds, EmptyPictureHasNoEdges) {
+  const ChartBounds b = FindChartBounds(PixelBuffer());
+  EXPECT_EQ(ChartPositionLine(b), "position:[  0,  0],[ -1, -1]");
+}
+
+// ---------------------------------------------------------------- measurement
+
+class MeasurementTest : public ::testing::Test {
+ protected:
+  QString Settings(const QByteArray& text) { return folder.WriteFile("settings.ini", text); }
+  ColorCheckerMeasurement Measure(const PixelBuffer& picture, const QString& settings, const QString& image,
+                                  bool save) {
+    return MeasureColorChecker(picture, cropPane, settings, image, save, log, view);
+  }
+  TempFolder folder;
+  PixelBuffer cropPane = Uniform(10, 10, QColor(1, 2, 3));
+  StringListLog log;
+  RecordingView view;
+};
+
+TEST_F(MeasurementTest, SamplingBoxesOfA1200x800ChartWithTheDefaults) {
+  const ColorCheckerMeasurement m =
+      Measure(Uniform(1200, 800, QColor(90, 90, 90)), Settings("[color checker0]\n"), {}, false);
+  EXPECT_EQ(m.offsetX, 24);
+  EXPECT_EQ(m.offsetY, 32);
+  EXPECT_EQ(m.cellWidth, 192);
+  EXPECT_EQ(m.cellHeight, 184);
+  ASSERT_EQ(m.patches.size(), 24u);
+  const ChartPatch& first = m.patches.front();
+  EXPECT_EQ(QRect(QPoint(first.x1, first.y1), QPoint(first.x2, first.y2)), QRect(QPoint(56, 63), QPoint(184, 185)));
+  const ChartPatch& last = m.patches.back();
+  EXPECT_EQ(QRect(QPoint(last.x1, last.y1), QPoint(last.x2, last.y2)), QRect(QPoint(1016, 615), QPoint(1144, 737)));
+  EXPECT_EQ(view.samples.front(), QSize(128, 122));
+  QList<int> numbers;
+  for (const ChartPatch& p : m.patches) numbers << p.n;
+  EXPECT_EQ(numbers.mid(0, 6), (QList<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(numbers.mid(18), (QList<int>{19, 20, 21, 22, 23, 24}));
+  // The layout lines, then an empty line and one before every patch.
+  EXPECT_EQ(log.Lines().mid(0, 7),
+            (QStringList{"color X =", "color Y =", "border =", "offset x =", "offset y =", "", ""}));
+}
+
+TEST_F(MeasurementTest, FourColumnsNumberSixPerRowAndLeaveTheRestZero) {
+  const QString image = folder.Path("cam0.bmp");
+  const ColorCheckerMeasurement m =
+      Measure(Uniform(400, 400, QColor(50, 100, 150)), Settings("[color checker0]\ncolor X=4\n"), image, true);
+  QList<int> numbers;
+  for (const ChartPatch& p : m.patches) numbers << p.n;
+  EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 7, 8, 9, 10, 13, 14, 15, 16, 19, 20, 21, 22}));
+  const IniFile result(ColorCheckerResultFile(image));
+  EXPECT_EQ(result.ReadString("Color Info", "Color-R-G-B-L_5", "?"), "0.0000 ,0.0000 ,0.0000,0.0000");
+  EXPECT_EQ(result.ReadString("Color Info", "CIE_Lab_12", "?"), "0.0000 ,0.0000 ,0.0000");
+  EXPECT_EQ(result.ReadString("Color Info", "Color-R-G-B-L_10", "?"), "50.0000 ,100.0000 ,150.0000,91.0000");
+  EXPECT_EQ(result.ReadString("Delta E00", "Delta E00( 5)", "none"), "none");
+}
+
+TEST_F(MeasurementTest, ResultFileOfOnePatch) {
+  // One cell, no margins: the whole 40 x 40 picture is the cell and the box
+  // its middle (7, 7)-(33, 33), 26 x 26 pixels of (200, 100, 50); their SNR
+  // is 20 log10(1 + 1e5 v 676) dB.
+  const QString settings = Settings(
+      "[color checker0]\ncolor X=1\ncolor Y=1\noffset x=0\noffset y=0\n1_R=200\n1_G=100\n1_B=50\n"
+      "[X_rate_Color_Lab_Standard]\nL1=50\na1=10\nb1=-10\n");
+  const QString image = folder.Path("cam0.bmp");
+  const ColorCheckerMeasurement m = Measure(Uniform(40, 40, QColor(200, 100, 50)), settings, image, true);
+  ASSERT_EQ(m.patches.size(), 1u);
+  EXPECT_EQ(m.resultFile, image + ".inf");
+
+  QByteArray expected =
+      "[ref CIE_L-a-b]\r\n"
+      "ref CIE_L-a-b( 1)=50.000, 10.000, -10.000\r\n"
+      "[ref Color R G B Gray]\r\n"
+      "ref Color R G B Gray( 1)=128.419,113.937,135.990,120.781\r\n"
+      "[Obj R G B Gray]\r\n"
+      "Obj R G B Gray( 1)=200.000, 100.000, 50.000, 124.000\r\n"
+      "[Obj L-a-b]\r\n"
+      "Obj L-a-b( 1)=53.626, 36.311, 45.378\r\n"
+      "[Delta E00]\r\n"
+      "Delta E00( 1)=30.528\r\n"
+      "[Delta C00]\r\n"
+      "Delta C00( 1)=30.316\r\n"
+      "[Color Info]\r\n"
+      "CIE_Lab_1=53.6258 ,36.3114 ,45.3784\r\n";
+  for (int n = 2; n <= 24; ++n) expected += "CIE_Lab_" + QByteArray::number(n) + "=0.0000 ,0.0000 ,0.0000\r\n";
+  expected += "Color-R-G-B-L_1=200.0000 ,100.0000 ,50.0000,124.0000\r\n";
+  for (int n = 2; n <= 24; ++n)
+    expected += "Color-R-G-B-L_" + QByteArray::number(n) + "=0.0000 ,0.0000 ,0.0000,0.0000\r\n";
+  expected += "SNR_R-G-B-L_1=202.6195,196.5989,190.5783,198.4674\r\n";
+  for (int n = 2; n <= 24; ++n)
+    expected += "SNR_R-G-B-L_" + QByteArray::number(n) + "=0.0000,0.0000,0.0000,0.0000\r\n";
+  EXPECT_EQ(QString::fromUtf8(ReadFileBytes(image + ".inf")), QString::fromUtf8(expected));
+
+  EXPECT_EQ(log.Lines(), (QStringList{"file name: " + image + ".inf",
+                                      "color X =1",
+                                      "color Y =1",
+                                      "border =",
+                                      "offset x =0",
+                                      "offset y =0",
+                                      "",
+                                      "",
+                                      "color_RGB_1 = 200.00, 100.00,  50.00,  124.00 ",
+                                      "ref_RGB_1=     200,   100,     50",
+                                      "color_Lab_1 =  53.63,  36.31,  45.38 ",
+                                      "ref_Lab_1 =  50.00, 10.00,-10.00",
+                                      "Delat_E00_1 =  30.53",
+                                      "Delat_C00_1 =  30.32",
+                                      "delta_E00_avg = 1.27  ",
+                                      "delta_C00_avg = 1.26  "}));
+}
+
+TEST_F(MeasurementTest, SecondMeasurementOverwritesTheSameKeys) {
+  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n");
+  const QString image = folder.Path("cam0.bmp");
+  Measure(Uniform(40, 40, QColor(10, 10, 10)), settings, image, true);
+  Measure(Uniform(40, 40, QColor(20, 20, 20)), settings, image, true);
+  const IniFile result(image + ".inf");
+  EXPECT_EQ(result.ReadSection("Obj R G B Gray"), QStringList{"Obj R G B Gray( 1)"});
+  EXPECT_EQ(result.ReadString("Obj R G B Gray", "Obj R G B Gray( 1)", ""), "20.000, 20.000, 20.000, 20.000");
+}
+
+TEST_F(MeasurementTest, PaintedReferenceChartMeasuresAsItsReferenceBytes) {
+  const QString settings = folder.Path("snipview.ini");
+  AddMissingChartSections(settings);
+  PixelBuffer chart = NewPixelBuffer(1200, 800);
+  ASSERT_TRUE(DrawRefChart(chart, settings, kColorChecker0, log));
+  const ColorCheckerMeasurement m = Measure(chart, settings, {}, false);
+  ASSERT_EQ(m.patches.size(), 24u);
+  for (const ChartPatch& p : m.patches) {
+    PackedColor reference = 0;
+    StringListLog ignored;
+    ASSERT_TRUE(ReadRefRgb(settings, kColorChecker0, ignored, p.n, reference));
+    EXPECT_NEAR(p.average.R, PackedRed(reference), 1e-3) << p.n;
+    EXPECT_NEAR(p.average.G, PackedGreen(reference), 1e-3) << p.n;
+    EXPECT_NEAR(p.average.B, PackedBlue(reference), 1e-3) << p.n;
+    EXPECT_EQ(p.markColour, PackColor(255 - PackedRed(reference), 255 - PackedGreen(reference),
+                                      255 - PackedBlue(reference)))
+        << p.n;
+  }
+}
+
+TEST_F(MeasurementTest, SavingNeedsAnImageFileName) {
+  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n");
+  const struct {
+    bool save;
+    QString image;
+    QString firstLine;
+  } cases[] = {
+      {true, {}, kNoResultFileName},
+      {false, folder.Path("cam1.bmp"), "color X =1"},
+  };
+  for (const auto& c : cases) {
+    StringListLog lines;
+    const ColorCheckerMeasurement m =
+        MeasureColorChecker(Uniform(40, 40, Qt::gray), cropPane, settings, c.image, c.save, lines, view);
+    EXPECT_EQ(lines.Lines().first(), c.firstLine);
+    EXPECT_TRUE(m.resultFile.isEmpty());
+  }
+  EXPECT_TRUE(QDir(folder.Path(".")).entryList({"*.inf"}).isEmpty());
+}
+
+TEST_F(MeasurementTest, GridsBeyondSixByFourAreRefused) {
+  for (const char* grid : {"color X=7\n", "color Y=5\n", "color X=0\n", "color Y=-1\n"}) {
+    StringListLog lines;
+    const QString settings = Settings(QByteArray("[color checker0]\n") + grid);
+    const QString image = folder.Path("grid.bmp");
+    const auto error = ErrorMessageOf(
+        [&] { MeasureColorChecker(Uniform(60, 40, Qt::gray), cropPane, settings, image, true, lines, view); });
+    ASSERT_TRUE(error.has_value()) << grid;
+    EXPECT_NE(error->find("cannot be measured"), std::string::npos) << *error;
+    EXPECT_EQ(lines.Lines().size(), 6) << grid;  // file name and layout lines only
+    EXPECT_FALSE(QFile::exists(image + ".inf"));
+  }
+}
+
+TEST_F(MeasurementTest, PictureSmallerThanTheGridMeasuresTheCropPaneAsItWas) {
+  // 3 x 3 pixels: every sampling box is empty, so the crop pane is measured
+  // as it was, for every patch.
+  const QString settings = Settings("[color checker0]\n");
+  const ColorCheckerMeasurement tiny = Measure(Uniform(3, 3, Qt::white), settings, {}, false);
+  EXPECT_TRUE(view.samples.isEmpty());
+  EXPECT_EQ(tiny.samplesTooSmall, 0);
+  EXPECT_NEAR(tiny.average[1].R, 1, 1e-6);
+  EXPECT_NEAR(tiny.average[24].B, 3, 1e-6);
+
+  // A crop pane below the statistics' limit: the message for every patch,
+  // zeros kept.
+  cropPane = Uniform(1, 1, Qt::white);
+  const ColorCheckerMeasurement small = Measure(Uniform(3, 3, Qt::white), settings, {}, false);
+  EXPECT_EQ(small.samplesTooSmall, 24);
+  EXPECT_EQ(view.messages, QStringList(24, kArrayTooSmall));
+  EXPECT_EQ(small.average[1].R, 0);
+  EXPECT_EQ(small.snr[24].L, 0);
+  EXPECT_TRUE(log.Lines().contains("color_RGB_24 =   0.00,   0.00,   0.00,    0.00 "));
+}
+
+TEST_F(MeasurementTest, PatchWithoutColourKeysMarksWithThePreviousFrameColour) {
+  const QString settings = Settings(
+      "[color checker0]\ncolor X=3\ncolor Y=1\n3_R=10\n3_G=20\n3_B=30\n"
+      "[X_rate_Color_Lab_Standard]\nL1=60\na1=0\nb1=0\n");
+  const ColorCheckerMeasurement m = Measure(Uniform(90, 40, Qt::gray), settings, {}, false);
+  ASSERT_EQ(m.patches.size(), 3u);
+  // Patch 1 has no keys and no patch before it: the complement of white.
+  EXPECT_EQ(m.patches[0].markColour, clBlack);
+  const PackedColor grey = m.patches[0].frameColour;
+  EXPECT_EQ(m.patches[1].markColour, PackColor(255 - PackedRed(grey), 255 - PackedGreen(grey), 255 - PackedBlue(grey)));
+  EXPECT_EQ(m.patches[2].markColour, PackColor(245, 235, 225));
+  // Patches without L*a*b* keys are compared with (-1, -1, -1).
+  EXPECT_EQ(m.patches[2].reference.L, -1);
+  EXPECT_EQ(m.patches[2].reference.B, -1);
+}
+
+TEST_F(MeasurementTest, UnwritableResultFileStopsAndKeepsTheKeysWritten) {
+  const QString settings = Settings("[color checker0]\ncolor X=2\ncolor Y=1\n");
+  ASSERT_TRUE(QDir(folder.Path(".")).mkdir("shots"));
+  const QString image = folder.Path("shots/cam0.bmp");
+  // After patch 1 the folder goes away under the measurement.
+  view.onPatch = [&](const ChartPatch& p) {
+    if (p.n == 1) {
+      ASSERT_TRUE(QDir(folder.Path(".")).rename("shots", "moved"));
+    }
+  };
+  const auto error = ErrorMessageOf([&] { Measure(Uniform(60, 40, Qt::gray), settings, image, true); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_NE(error->find("cam0.bmp.inf"), std::string::npos) << *error;
+  EXPECT_TRUE(log.Lines().last().startsWith("Delat_C00_2 =")) << log.Lines().last().toStdString();
+  const IniFile kept(folder.Path("moved/cam0.bmp.inf"));
+  EXPECT_EQ(kept.ReadSections(), (QStringList{"ref CIE_L-a-b", "ref Color R G B Gray", "Obj R G B Gray",
+                                              "Obj L-a-b", "Delta E00", "Delta C00"}));
+  EXPECT_EQ(kept.ReadSection("Delta E00"), QStringList{"Delta E00( 1)"});
+}
+
+// ---------------------------------------------------------------- marks
+
+TEST(PatchMarks, FrameBoxAndFigures) {
+  ImagePane mask;
+  mask.SetBuffer(Uniform(300, 300, Qt::white));
+  ChartPatch p;
+  p.x1 = 100;
+  p.y1 = 100;
+  p.x2 = 200;
+  p.y2 = 200;
+  p.frameColour = PackColor(0, 0, 200);
+  p.markColour = PackColor(200, 0, 0);
+  p.e00 = 1.5f;
+  DrawPatchMarks(mask, p, 150, 150);
+  // The frame 10 pixels outside with a pen of 150 div 15 = 10, the box with 2.
+  EXPECT_EQ(mask.Canvas().Pixel(90, 150), p.frameColour);
+  EXPECT_EQ(mask.Canvas().Pixel(86, 150), p.frameColour);
+  EXPECT_EQ(mask.Canvas().Pixel(100, 150), p.markColour);
+  EXPECT_EQ(mask.Canvas().Pixel(150, 150), clWhite);
+  int textPixels = 0;
+  for (int y = 102; y < 116; ++y)
+    for (int x = 105; x < 190; ++x) textPixels += mask.Canvas().Pixel(x, y) != clWhite;
+  EXPECT_GT(textPixels, 20);
+}
+
+}  // namespace
