@@ -13,6 +13,9 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev
   # GIF writer, JSON
   libgif-dev nlohmann-json3-dev
+  # the MTF's embedded Python 3.11 with numpy, scipy and scikit-learn, and
+  # the command "python" that its first-use check runs
+  pybind11-dev libpython3.11-dev python3-numpy python3-scipy python3-sklearn python-is-python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # a font for text drawn on images without a desktop

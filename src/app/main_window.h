@@ -247,9 +247,9 @@ class TForm_Main : public QMainWindow, public ResultLog {
   // ---- MTF (main_window_mtf.cpp)
   QPushButton* Button_MTF = nullptr;
   TMTF_Python_Form* MTF_Python_Form = nullptr;  // made at the first MTF command
-  // Runs the first-use check's programs (program and arguments each) and
-  // gives their standard output; tests script it.
-  std::function<QStringList(const QList<QStringList>&)> RunPythonCheck;
+  // Starts the first-use check's programs (program and arguments each) and
+  // gives the wait for their standard output; tests script it.
+  std::function<std::function<QStringList()>(const QList<QStringList>&)> RunPythonCheck;
   void BuildMtfControls();
   // The interpreter window; made now, with the first-use check, if it does
   // not exist yet.

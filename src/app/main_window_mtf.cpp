@@ -10,6 +10,7 @@
 #include "sharpness/mtf.h"
 #include "sharpness/mtf_python_form.h"
 #include "sharpness/python_check.h"
+#include "sharpness/python_engine.h"
 
 std::vector<MenuCommand> MtfMenuCommands() {
   const QString sharpnessTest = "Test Area > Image Inspection > Sharpness test";
@@ -23,7 +24,7 @@ std::vector<MenuCommand> MtfMenuCommands() {
 void TForm_Main::BuildMtfControls() {
   Button_MTF = AddButton("Button_MTF", "MTF", &TForm_Main::Action_MTFExecute);
   Button_MTF->setToolTip("MTF Calculation");
-  RunPythonCheck = RunProgramsForOutput;
+  RunPythonCheck = StartProgramsForOutput;
   // A re-run may come from the crop-area timer, outside any command.
   Hooks().measurements["Button_MTF"].rerunAfterCrop = [this] { RunCommand([this] { Action_MTFExecute(); }); };
 }
@@ -35,7 +36,12 @@ TMTF_Python_Form* TForm_Main::MtfPythonForm() {
   MTF_Python_Form = new TMTF_Python_Form(Image1, Snipview, this);
   MTF_Python_Form->ShowMessageBox = [this](const QString& message) { prompts_->ShowError(message); };
   if (!MTF_Python_Form->PythonEngine1) Append(MTF_Python_Form->InterpreterProblem());
-  CheckCommandLinePython(*this, RunPythonCheck);
+  // While "python" answers, the embedded interpreter imports what the
+  // scripts need.
+  CheckCommandLinePython(*this, RunPythonCheck, [this] {
+    if (MTF_Python_Form->PythonEngine1)
+      MTF_Python_Form->PythonEngine1->Preload({"numpy", "sklearn.model_selection", "scipy.fftpack"});
+  });
   QApplication::processEvents();
   return MTF_Python_Form;
 }

@@ -75,7 +75,8 @@ bool ParseDouble(const QString& text, double& value) {
   const QByteArray bytes = WithoutPlusSign(text);
   if (bytes.isEmpty()) return false;
   for (char c : bytes) {
-    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E';
+    const bool allowed =
+        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
     if (!allowed) return false;
   }
   double parsed = 0;

@@ -71,7 +71,7 @@ CliResult Mtf(const CliRequest& request) {
 std::vector<CliCommand> MtfCommands() {
   return {
       {"mtf", "[--script1] IMAGE",
-       "MTF50/30/10 of a slanted edge in the crop area (embedded Python); --script1 prints the first script",
+       "MTF50/30/10 of the slanted edge in the crop area (--script1: print the first script)",
        1, 1, {"--script1"}, {}, Mtf},
   };
 }

@@ -1,7 +1,6 @@
 #include "sharpness/mtf.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -128,19 +127,6 @@ double Joint(const std::vector<double>& p, const std::vector<double>& q, Candida
   return joint;
 }
 
-// The text of a Python number ("0.1", "-1.5e-05", "1e+20", "3") as a
-// double; false for anything else, "nan" and "inf" included.
-bool ParseValueText(const QString& text, double& value) {
-  const QByteArray bytes = text.trimmed().toLatin1();
-  if (bytes.isEmpty()) return false;
-  for (char c : bytes) {
-    const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    if (!allowed) return false;
-  }
-  const char* end = bytes.constData() + bytes.size();
-  const auto result = std::from_chars(bytes.constData(), end, value);
-  return result.ec == std::errc() && result.ptr == end;
-}
 
 }  // namespace
 
@@ -155,7 +141,7 @@ void AssignMtfHostVariable(MtfHostValues& values, int index, const QString& text
     return;
   }
   double number = 0;
-  if (!ParseValueText(text, number))
+  if (!ParseDouble(text, number))
     throw std::invalid_argument(std::string(kMtfHostVariableNames.at(index)) + " takes a number, not " +
                                 text.toStdString());
   if (index < 3) {

@@ -5,7 +5,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 QStringList PythonSearchFolders() {
   QStringList folders = qEnvironmentVariable("PATH").split(':', Qt::SkipEmptyParts);
@@ -22,48 +24,55 @@ std::vector<PythonInstallation> FindPythonInstallations(const QStringList& folde
   found.push_back({QString("Python %1 (built in: %2)").arg(engineVersion, engineProgram), engineProgram, true});
   QSet<QString> seen;
   if (!engineFile.isEmpty()) seen.insert(engineFile);
-  static const QRegularExpression name(QStringLiteral("^python(3\\.\\d+)$"));
+  static const QRegularExpression name(QStringLiteral("^python3\\.(\\d+)$"));
   for (const QString& folder : folders) {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList({"python3.*"}, QDir::Files | QDir::Executable, QDir::Name);
-    for (const QFileInfo& entry : entries) {
+    // python3.N of the folder by N.
+    std::vector<std::pair<int, QFileInfo>> programs;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList({"python3.*"}, QDir::Files | QDir::Executable)) {
       const QRegularExpressionMatch match = name.match(entry.fileName());
-      if (!match.hasMatch()) continue;
+      if (match.hasMatch()) programs.emplace_back(match.captured(1).toInt(), entry);
+    }
+    std::sort(programs.begin(), programs.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [minor, entry] : programs) {
       const QString file = entry.canonicalFilePath();
       if (file.isEmpty() || seen.contains(file)) continue;
       seen.insert(file);
-      found.push_back({QString("Python %1 (%2)").arg(match.captured(1), entry.filePath()),
-                       entry.filePath(), false});
+      found.push_back({QString("Python 3.%1 (%2)").arg(minor).arg(entry.filePath()), entry.filePath(), false});
     }
   }
   return found;
 }
 
-QStringList RunProgramsForOutput(const QList<QStringList>& commands) {
-  std::vector<std::unique_ptr<QProcess>> processes;
+std::function<QStringList()> StartProgramsForOutput(const QList<QStringList>& commands) {
+  auto processes = std::make_shared<std::vector<std::unique_ptr<QProcess>>>();
   for (const QStringList& command : commands) {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setStandardInputFile(QProcess::nullDevice());
     process->start(command.value(0), command.mid(1), QIODevice::ReadOnly);
-    processes.push_back(std::move(process));
+    processes->push_back(std::move(process));
   }
-  QStringList outputs;
-  for (const auto& process : processes) {
-    if (process->waitForStarted()) process->waitForFinished();
-    outputs << QString::fromLocal8Bit(process->readAllStandardOutput());
-  }
-  return outputs;
+  return [processes] {
+    QStringList outputs;
+    for (const auto& process : *processes) {
+      if (process->waitForStarted()) process->waitForFinished();
+      outputs << QString::fromLocal8Bit(process->readAllStandardOutput());
+    }
+    return outputs;
+  };
 }
 
-void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run) {
+void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run, const std::function<void()>& meanwhile) {
   // "-c" and the code are two arguments: no shell or command-line parsing
   // stands between them and python.
-  const QStringList outputs = run({
+  const std::function<QStringList()> wait = run({
       {"python", "--version"},
       {"python", "-c", "import numpy as np; print(np.__version__)"},
       {"python", "-c", "import sklearn; print(sklearn.__version__)"},
   });
+  if (meanwhile) meanwhile();
+  const QStringList outputs = wait();
   const QString version = outputs.value(0);
   log.Append(version);
   bool supported = false;

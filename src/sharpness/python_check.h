@@ -29,16 +29,18 @@ std::vector<PythonInstallation> FindPythonInstallations(const QStringList& folde
                                                         const QString& engineProgram,
                                                         const QString& engineVersion);
 
-// Runs programs, each given as the program followed by its arguments, and
-// returns the standard output of each as text, in the same order ("" for a
-// program that cannot start).
-using ProgramRunner = std::function<QStringList(const QList<QStringList>& commands)>;
+// Starts programs, each given as the program followed by its arguments, and
+// returns a function that waits for all of them and gives the standard
+// output of each as text, in the same order ("" for a program that cannot
+// start).
+using ProgramRunner = std::function<std::function<QStringList()>(const QList<QStringList>& commands)>;
 
-// Runs the commands side by side as child processes, without a shell, and
-// waits for all of them.
-QStringList RunProgramsForOutput(const QList<QStringList>& commands);
+// Starts the commands side by side as child processes, without a shell.
+std::function<QStringList()> StartProgramsForOutput(const QList<QStringList>& commands);
 
 // The check of the command-line interpreter: "python --version", then the
 // numpy and the scikit-learn version, appended to |log| as found, with a
-// warning when the version is not 3.7 to 3.14.
-void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run);
+// warning when the version is not 3.7 to 3.14. |meanwhile| runs while the
+// programs do.
+void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run,
+                            const std::function<void()>& meanwhile = {});

@@ -103,6 +103,17 @@ void PythonEngine::AttachHostVariable(const QString& name, HostVariableHandler h
   }
 }
 
+void PythonEngine::Preload(const QStringList& modules) {
+  MaskFloatingPointExceptions();
+  for (const QString& name : modules) {
+    try {
+      py::module_::import(name.toUtf8().constData());
+    } catch (const py::error_already_set&) {
+      // the script that imports it shows the error
+    }
+  }
+}
+
 void PythonEngine::Run(const QString& script) {
   MaskFloatingPointExceptions();
   const QByteArray source = script.toUtf8();

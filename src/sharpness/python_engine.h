@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "base/error.h"
@@ -44,6 +45,10 @@ class PythonEngine {
   // All floating-point exceptions are masked first. Throws PythonError with
   // the traceback when the script raises.
   void Run(const QString& script);
+
+  // Imports |modules| now, ahead of the scripts that use them; a module that
+  // cannot be imported is left for its script to report.
+  void Preload(const QStringList& modules);
 
  private:
   PythonEngine() = default;

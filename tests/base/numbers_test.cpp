@@ -85,7 +85,7 @@ TEST(ParseNumbersTest, AcceptsOnlyWholeNumbers) {
     bool valid;
     double value;
   } doubles[] = {{"3.25", true, 3.25},   {" -7 ", true, -7},   {"+0.5", true, 0.5},
-                 {"1E-5", true, 1e-5},   {".5", true, 0.5},     {"", false, 0},
+                 {"1E-5", true, 1e-5},   {"1e+20", true, 1e20},   {".5", true, 0.5},     {"", false, 0},
                  {"12abc", false, 0},    {"3,25", false, 0},    {"+-1", false, 0},
                  {"inf", false, 0},      {"nan", false, 0},     {"1.2.3", false, 0}};
   for (const auto& c : doubles) {

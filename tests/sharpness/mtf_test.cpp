@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <cfenv>
 #include <cmath>
 #include <functional>
@@ -154,6 +155,16 @@ TEST(PythonEngine, RunsScriptsInMainUnderStringWithCrLfLinesAndTheirComments) {
   EXPECT_THROW(engine.Run("if :"), PythonError);
 }
 
+TEST(PythonEngine, ModulesInTheWorkingFolderCannotStandInForTheInstalledOnes) {
+  PythonEngine& engine = Engine();
+  TempFolder folder;
+  folder.WriteFile("snipview_probe_module.py", "x = 1\n");
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(folder.Path("")));
+  EXPECT_THROW(engine.Run("import snipview_probe_module"), PythonError);
+  QDir::setCurrent(before);
+}
+
 TEST(PythonEngine, HostVariablesCallBackInScriptOrderWithTheValuesText) {
   PythonEngine& engine = Engine();
   QStringList calls;
@@ -174,6 +185,27 @@ TEST(PythonEngine, HostVariablesCallBackInScriptOrderWithTheValuesText) {
   } catch (const PythonError& error) {
     EXPECT_TRUE(error.Message().contains("ValueError: not a number")) << error.Message().toStdString();
   }
+}
+
+TEST(MtfHostVariables, TheSixVariablesOfMainReachTheSharedValues) {
+  PythonEngine& engine = Engine();
+  AttachMtfHostVariables(engine);
+  MtfHostValues& values = SharedMtfHostValues();
+  values = MtfHostValues{};
+  values.curve.assign(kMtfCurvePoints, float_XY0{});
+  engine.Run("import numpy as np\r\n"
+             "Weight_par2.Value = np.float64(-1.25e-07)\r\n"
+             "MTF_x.Value = 4\r\n"
+             "MTF_x.Value = np.arange(9)[5]\r\n"
+             "MTF_y.Value = np.float64(0.1) / 3\r\n"
+             "MTF_x.Value = 6\r\n"
+             "idx_p.Value = 1");
+  EXPECT_EQ(values.weights[1], std::vector<double>{-1.25e-07});
+  EXPECT_EQ(values.curve[0].X, 5);  // the second MTF_x before MTF_y wins
+  EXPECT_EQ(values.curve[0].Y, 0.1 / 3);
+  EXPECT_EQ(values.curve[10].X, 6);
+  EXPECT_EQ(values.k, 1);
+  EXPECT_EQ(values.idx_p, 1);
 }
 
 TEST(PythonEngine, MasksFloatingPointExceptionsBeforeEachRun) {

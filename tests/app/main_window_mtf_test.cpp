@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app_test_support.h"
+#include "imaging/pane_ops.h"
+#include "sharpness/chart_window.h"
+#include "sharpness/mtf.h"
+#include "sharpness/mtf_python_form.h"
+#include "sharpness/python_engine.h"
+#include "sharpness/slanted_edge.h"
+
+namespace {
+
+const QStringList kCheckLines = {"Loading Python Module, Please wait.", "Python 3.11.2\n",
+                                 "numpy version:1.24.2\n", "sklearn version: 1.2.1\n"};
+
+// A 400 x 300 grey picture at zoom 1 with a blurred edge tilted 6° in the
+// 100 x 100 square at (150, 100). The first-use check gets scripted
+// answers.
+class MtfWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PixelBuffer image = NewPixelBuffer(400, 300);
+    image.fill(QColor(120, 120, 120));
+    SlantedEdgeSpec spec;
+    spec.tiltDegrees = 6;
+    spec.sigma = 1.2;
+    const PixelBuffer edge = SlantedEdge(spec);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) Row(image, 100 + y)[150 + x] = Row(edge, y)[x];
+    W().Image1->SetBuffer(image);
+    ShowActualSize(*W().Image1);
+    ResetMaskPane(*W().Image1, *W().Image2);
+    W().Clear();
+    W().RunPythonCheck = [this](const QList<QStringList>& commands) {
+      checkRuns += 1;
+      EXPECT_EQ(commands.size(), 3);
+      return [] { return QStringList{"Python 3.11.2\n", "1.24.2\n", "1.2.1\n"}; };
+    };
+  }
+  TForm_Main& W() { return *f.window; }
+  void Crop(int x0, int y0, int w, int h) {
+    W().CropOrigin = QPoint(x0, y0);
+    W().CropWidth = w;
+    W().CropHeight = h;
+    W().Action_crap_moveExecute(0, 0);
+  }
+  // The lines of the MTF command on a region, but for the time line, and
+  // the figures.
+  QStringList ExpectedLines(PixelBuffer crop, MtfResults& results) {
+    EngineScriptHost host(PythonEngine::Get());
+    const bool ok = MTF_edge_python(300, crop, host, results);
+    StringListLog log;
+    ChartSeriesRecord chart;
+    ReportMtfCommand(ok, 0, results, chart, log);
+    return log.Lines();
+  }
+  static QStringList WithoutTime(QStringList lines) {
+    for (QString& line : lines)
+      if (line.startsWith("caculate MTF spent ")) line = "caculate MTF spent";
+    return lines;
+  }
+
+  MainWindowFixture f;
+  int checkRuns = 0;
+};
+
+TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
+  EXPECT_EQ(W().Button_MTF->text(), "MTF");
+  EXPECT_EQ(W().Button_MTF->toolTip(), "MTF Calculation");
+  EXPECT_EQ(W().Command("Action_MTF")->text(), "MTF Calculation");
+  EXPECT_EQ(W().Command("Action_MTF_popup")->text(), "MTF Calculation");
+  EXPECT_EQ(W().MTF_Python_Form, nullptr);
+
+  Crop(150, 100, 100, 100);
+  const PixelBuffer region = W().Snipview->Buffer();
+  QTest::mouseClick(W().Button_MTF, Qt::LeftButton);
+
+  MtfResults expected;
+  QStringList lines = kCheckLines;
+  lines << ExpectedLines(region, expected);
+  EXPECT_EQ(WithoutTime(W().LogLines()), WithoutTime(lines));
+  EXPECT_TRUE(W().LogLines().at(4).contains(QRegularExpression(R"(^caculate MTF spent \d+\.\d{6} s$)")));
+  EXPECT_EQ(W().ListBox1->currentRow(), W().LogLines().size() - 1);
+  EXPECT_EQ(W().LastMeasurement, "Button_MTF");
+  EXPECT_EQ(checkRuns, 1);
+
+  // The interpreter window exists, hidden, with the outcome.
+  ASSERT_NE(W().MTF_Python_Form, nullptr);
+  EXPECT_FALSE(W().MTF_Python_Form->isVisible());
+  EXPECT_EQ(W().MTF_Python_Form->Memo1->toPlainText(), "Sucess");
+  EXPECT_EQ(W().MTF_Python_Form->Results.mtf50, expected.mtf50);
+
+  TForm_chart* chart = W().Form_chart;
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isVisible());
+  const bool active[] = {false, false, false, true, true};
+  for (int i = 0; i < kChartSeriesCount; ++i) EXPECT_EQ(chart->SeriesActive(i), active[i]) << i;
+  EXPECT_FALSE(chart->Checkbox_raw_data->isChecked());
+  EXPECT_FALSE(chart->Checkbox_smooth_chart->isChecked());
+  EXPECT_FALSE(chart->checkbox1090->isChecked());
+  EXPECT_TRUE(chart->checkbox_mtf->isChecked());
+  EXPECT_EQ(chart->SeriesPoints(kSeriesMtf).size(), 221u);
+  const std::vector<float_XY0> points = chart->SeriesPoints(kSeriesMtfPoints);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_EQ(points[0].X, expected.mtf50);
+  EXPECT_EQ(points[0].Y, 0.5);
+
+  // The crop pane at its buffer's size; the second run checks no more.
+  EXPECT_EQ(W().Snipview->size(), W().Snipview->Buffer().size());
+  W().Clear();
+  W().Command("Action_MTF")->trigger();
+  EXPECT_EQ(WithoutTime(W().LogLines()), WithoutTime(ExpectedLines(region, expected)));
+  EXPECT_EQ(checkRuns, 1);
+}
+
+TEST_F(MtfWindowTest, AFailureShowsItsMessageAndLogsCalculateMtfFail) {
+  Crop(20, 20, 60, 60);  // uniform grey
+  W().LastMeasurement = "Button_SFR_CALC";
+  W().Clear();
+  W().Action_MTFExecute();
+  QStringList lines = kCheckLines;
+  lines << "Calculate MTF Fail" << "-------------------------------";
+  EXPECT_EQ(W().LogLines(), lines);
+  EXPECT_EQ(f.prompts->errors, QStringList{"The edge average color sum is 0, not a valid MTF pattern"});
+  EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
+  EXPECT_EQ(W().MTF_Python_Form->Memo1->toPlainText(), "Fail");
+  EXPECT_TRUE(W().Form_chart == nullptr || !W().Form_chart->isVisible());
+}
+
+TEST_F(MtfWindowTest, EveryCropCommitRunsTheMtfAgain) {
+  Crop(155, 100, 90, 100);
+  W().Action_MTFExecute();
+  ASSERT_EQ(W().LogLines().count("-------------------------------"), 1);
+  W().Action_crap_moveExecute(3, 0);
+  EXPECT_EQ(W().LogLines().count("-------------------------------"), 2);
+  EXPECT_EQ(W().LogLines().filter("caculate MTF spent").size(), 2);
+}
+
+TEST_F(MtfWindowTest, AScriptErrorIsShownAndLogsNothing) {
+  Crop(150, 100, 100, 100);
+  W().Action_MTFExecute();  // makes the window and its engine
+  PythonEngine* engine = W().MTF_Python_Form->PythonEngine1;
+  ASSERT_NE(engine, nullptr);
+  engine->Run("MTF_y = 0");
+  W().Clear();
+  QTest::mouseClick(W().Button_MTF, Qt::LeftButton);
+  AttachMtfHostVariables(*engine);
+  EXPECT_TRUE(W().LogLines().isEmpty()) << W().LogLines().join(" | ").toStdString();
+  ASSERT_EQ(f.prompts->errors.size(), 1);
+  EXPECT_TRUE(f.prompts->errors[0].endsWith("AttributeError: 'int' object has no attribute 'Value'"))
+      << f.prompts->errors[0].toStdString();
+}
+
+TEST_F(MtfWindowTest, TheMtfPythonPageMakesTheWindowWhichMeasuresWhenItBecomesActive) {
+  Crop(150, 100, 100, 100);
+  W().Clear();
+  W().Command("MTFPythonPage1")->trigger();
+  TMTF_Python_Form* form = W().MTF_Python_Form;
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(W().LogLines(), kCheckLines);  // the measurement logs nothing
+  for (int i = 0; i < 200 && form->Memo1->toPlainText().isEmpty(); ++i) QTest::qWait(10);
+  EXPECT_EQ(form->Memo1->toPlainText(), "Sucess");
+  EXPECT_EQ(W().LogLines(), kCheckLines);
+}
+
+}  // namespace
