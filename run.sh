@@ -21,6 +21,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ "$1" = resources/sample.png ]; then
     demo snr --crop 625,205,65,65 "$1"        # the chart's first patch
     demo sfr --crop 409,327,83,195 "$1"       # the right edge of the tilted square
+    demo mtf --crop 409,327,83,195 "$1"
+    demo --crop 600,180,639,431 colorchecker --no-save "$1"   # the colour chart
   fi
   exit 0
 fi

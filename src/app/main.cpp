@@ -1,10 +1,7 @@
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #include "app/main_window.h"
-#include "app/window_settings.h"
+#include "base/settings_location.h"
 #include "base/error.h"
 #include "base/memory_tuning.h"
 #include "colourchart/default_settings.h"
@@ -18,10 +15,7 @@ int main(int argc, char** argv) {
   // program, whose folder cannot be written, keeps them in the user's
   // configuration folder.
   const QString executable = QCoreApplication::applicationFilePath();
-  const bool besideWritable = FolderIsWritable(QFileInfo(executable).absolutePath());
-  const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  if (!besideWritable) QDir().mkpath(configFolder);
-  const SettingsFiles files = LocateSettingsFiles(executable, besideWritable, configFolder);
+  const SettingsFiles files = ProgramSettingsFiles(executable);
   // The settings shipped with the program fill in the sections the settings
   // file lacks; whatever it holds is never changed.
   try {

@@ -1,7 +1,5 @@
 #include "app/window_settings.h"
 
-#include <QDir>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cstdint>
 
@@ -15,16 +13,4 @@ WindowPlacement PlaceMainWindow(const WindowPlacement& saved, QSize desktop) {
   if (top + height > desktop.height()) top = std::max<int64_t>(0, desktop.height() - height);
   return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
           static_cast<int>(height)};
-}
-
-SettingsFiles LocateSettingsFiles(const QString& executablePath, bool executableFolderWritable,
-                                  const QString& userConfigFolder) {
-  if (executableFolderWritable) return {executablePath + ".ini", executablePath + ".ReOpen"};
-  const QDir folder(userConfigFolder);
-  return {folder.filePath("snipview.ini"), folder.filePath("snipview.ReOpen")};
-}
-
-bool FolderIsWritable(const QString& folder) {
-  QTemporaryFile probe(QDir(folder).filePath(".snipview-write-test-XXXXXX"));
-  return probe.open();
 }

@@ -24,18 +24,3 @@ constexpr int kMinWindowHeight = 750;
 // A negative top edge is left as it is when the window fits.
 WindowPlacement PlaceMainWindow(const WindowPlacement& saved, QSize desktop);
 
-// The settings file and the recent-files file.
-struct SettingsFiles {
-  QString settingsPath;
-  QString recentFilesPath;
-};
-
-// Beside the executable (its path + ".ini" and + ".ReOpen") when that folder
-// can be written; otherwise "snipview.ini" and "snipview.ReOpen" in
-// |userConfigFolder|, as for an installed program.
-SettingsFiles LocateSettingsFiles(const QString& executablePath, bool executableFolderWritable,
-                                  const QString& userConfigFolder);
-
-// True when a file can be created in the folder (tried, not guessed from the
-// permission bits).
-bool FolderIsWritable(const QString& folder);

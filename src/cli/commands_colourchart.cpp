@@ -13,27 +13,17 @@
 #include "colourchart/default_settings.h"
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
+#include "base/settings_location.h"
 
 namespace {
-
-bool FolderIsWritable(const QString& folder) {
-  QTemporaryFile probe(QDir(folder).filePath(".snipview-write-test-XXXXXX"));
-  return probe.open();
-}
 
 // The program's settings file, found as the program finds it: "snipview.ini"
 // beside the executables, or in the user's configuration folder when that
 // folder cannot be written. Like the program at its start, the tool first
 // adds the shipped chart sections the file lacks.
 QString ProgramSettingsFile() {
-  const QString folder = QCoreApplication::applicationDirPath();
-  QString path = QDir(folder).filePath("snipview.ini");
-  if (!FolderIsWritable(folder)) {
-    const QString config =
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("Snipview");
-    QDir().mkpath(config);
-    path = QDir(config).filePath("snipview.ini");
-  }
+  const QString program = QDir(QCoreApplication::applicationDirPath()).filePath("snipview");
+  const QString path = ProgramSettingsFiles(program).settingsPath;
   try {
     AddMissingChartSections(path);
   } catch (const SnipviewError&) {

@@ -25,6 +25,7 @@
 #include "app/recent_files.h"
 #include "app/styles.h"
 #include "app/window_settings.h"
+#include "base/settings_location.h"
 #include "app_test_support.h"
 #include "base/ini_file.h"
 #include "imaging/image_file.h"
