@@ -27,14 +27,7 @@ const QStringList kCheckLines = {"Loading Python Module, Please wait.", "Python 
 class MtfWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PixelBuffer image = NewPixelBuffer(400, 300);
-    image.fill(QColor(120, 120, 120));
-    SlantedEdgeSpec spec;
-    spec.tiltDegrees = 6;
-    spec.sigma = 1.2;
-    const PixelBuffer edge = SlantedEdge(spec);
-    for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 100; ++x) Row(image, 100 + y)[150 + x] = Row(edge, y)[x];
+    PixelBuffer image = PictureWithEdge(400, 300, QPoint(150, 100), 6, 1.2);
     W().Image1->SetBuffer(image);
     ShowActualSize(*W().Image1);
     ResetMaskPane(*W().Image1, *W().Image2);

@@ -19,14 +19,7 @@ namespace {
 class MtfCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    image_ = NewPixelBuffer(300, 200);
-    image_.fill(QColor(120, 120, 120));
-    SlantedEdgeSpec spec;
-    spec.tiltDegrees = 7;
-    spec.sigma = 1.4;
-    const PixelBuffer edge = SlantedEdge(spec);
-    for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 100; ++x) Row(image_, 60 + y)[150 + x] = Row(edge, y)[x];
+    image_ = PictureWithEdge(300, 200, QPoint(150, 60), 7, 1.4);
     imagePath_ = folder_.Path("edge.png");
     WritePixelBuffer(imagePath_, image_, 95);
   }

@@ -80,3 +80,19 @@ inline PixelBuffer SlantedEdge(const SlantedEdgeSpec& spec) {
   }
   return buffer;
 }
+
+// A |width| x |height| mid-grey picture holding a 100 x 100 slanted edge
+// (tilted |tiltDegrees|, blurred by |sigma|) with its top-left corner at
+// |corner|: the scene the window and command-line tests measure.
+inline PixelBuffer PictureWithEdge(int width, int height, QPoint corner, double tiltDegrees,
+                                   double sigma) {
+  PixelBuffer picture = NewPixelBuffer(width, height);
+  picture.fill(QColor(120, 120, 120));
+  SlantedEdgeSpec spec;
+  spec.tiltDegrees = tiltDegrees;
+  spec.sigma = sigma;
+  const PixelBuffer edge = SlantedEdge(spec);
+  for (int y = 0; y < edge.height(); ++y)
+    for (int x = 0; x < edge.width(); ++x) Row(picture, corner.y() + y)[corner.x() + x] = Row(edge, y)[x];
+  return picture;
+}
