@@ -150,10 +150,25 @@ QWidget* TForm_Main::BuildRightPanel() {
   auto* panel1Layout = new QVBoxLayout(Panel1);
   panel1Layout->setContentsMargins(0, 0, 0, 0);
   panel1Layout->setSpacing(2);
+  panel1Layout->addWidget(BuildPanel2());
+  panel1Layout->addWidget(BuildLogAndCropPane(), 1);
+  panel1Layout->addWidget(BuildPanel3());
 
-  // Panel2's controls keep to its right edge, Label2 at their top left;
-  // when the panel is wide the result log moves into the room on their left.
-  Panel2 = new QWidget(Panel1);
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName("PopupMenu1");
+  PopupMenu2 = new QMenu(this);
+  PopupMenu2->setObjectName("PopupMenu2");
+  connect(ListBox1, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
+  connect(ScrollBox2, &QWidget::customContextMenuRequested, this,
+          [this](QPoint at) { PopupMenu2->popup(ScrollBox2->mapToGlobal(at)); });
+  return Panel1;
+}
+
+// Panel2's controls keep to its right edge, Label2 at their top left; when
+// the panel is wide the result log moves into the room on their left.
+QWidget* TForm_Main::BuildPanel2() {
+  Panel2 = new QWidget;
   Panel2->setObjectName("Panel2");
   Panel2->setFixedHeight(468);
   auto* panel2Layout = new QHBoxLayout(Panel2);
@@ -195,9 +210,11 @@ QWidget* TForm_Main::BuildRightPanel() {
   colour->addStretch();
   controlsLayout->addLayout(colour);
   controlsLayout->addStretch();
-  panel1Layout->addWidget(Panel2);
+  return Panel2;
+}
 
-  Splitter2 = new QSplitter(Qt::Vertical, Panel1);
+QWidget* TForm_Main::BuildLogAndCropPane() {
+  Splitter2 = new QSplitter(Qt::Vertical);
   Splitter2->setObjectName("Splitter2");
   ListBox1 = new QListWidget;
   ListBox1->setObjectName("ListBox1");
@@ -218,9 +235,11 @@ QWidget* TForm_Main::BuildRightPanel() {
   Splitter2->addWidget(ListBox1);
   Splitter2->addWidget(ScrollBox2);
   Splitter2->setSizes({180, 300});
-  panel1Layout->addWidget(Splitter2, 1);
+  return Splitter2;
+}
 
-  Panel3 = new QWidget(Panel1);
+QWidget* TForm_Main::BuildPanel3() {
+  Panel3 = new QWidget;
   Panel3->setObjectName("Panel3");
   Panel3->setFixedHeight(144);
   auto* panel3Layout = new QGridLayout(Panel3);
@@ -241,17 +260,7 @@ QWidget* TForm_Main::BuildRightPanel() {
   Shape1->setAutoFillBackground(true);
   panel3Layout->addWidget(Shape1, 2, 1, 2, 1);
   panel3Layout->setColumnStretch(0, 1);
-  panel1Layout->addWidget(Panel3);
-
-  PopupMenu1 = new QMenu(this);
-  PopupMenu1->setObjectName("PopupMenu1");
-  PopupMenu2 = new QMenu(this);
-  PopupMenu2->setObjectName("PopupMenu2");
-  connect(ListBox1, &QWidget::customContextMenuRequested, this,
-          [this](QPoint at) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(at)); });
-  connect(ScrollBox2, &QWidget::customContextMenuRequested, this,
-          [this](QPoint at) { PopupMenu2->popup(ScrollBox2->mapToGlobal(at)); });
-  return Panel1;
+  return Panel3;
 }
 
 QPushButton* TForm_Main::AddButton(const QString& name, const QString& caption,

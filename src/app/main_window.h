@@ -298,6 +298,14 @@ class TForm_Main : public QMainWindow, public ResultLog {
  private:
   void BuildLayout();
   QWidget* BuildRightPanel();
+  QWidget* BuildPanel2();
+  QWidget* BuildLogAndCropPane();
+  QWidget* BuildPanel3();
+  void ArrangeFileAndHelpMenus();
+  void LogDisplays();
+  void PreparePanes();
+  void LoadMostRecentFile();
+  void LoadArguments(const QStringList& arguments);
   void BuildMenus();
   QMenu* MenuAt(const QString& path);
   bool HandlePaneMouse(ImagePane* pane, QEvent* event);

@@ -150,8 +150,23 @@ std::vector<MenuCommand> FileCommands() {
 // ---------------------------------------------------------------- start
 
 void TForm_Main::FormCreate(const QStringList& arguments) {
-  // The File menu gets its recent-files submenu under "Load &File" and its
-  // groups; the help menu goes last.
+  ArrangeFileAndHelpMenus();
+  Append(QString());  // the result log starts with one empty line
+  CropRate = Snipview->ZoomRate();
+  LogDisplays();
+  PreparePanes();
+  // Files dropped on the window reach DropFiles (the window accepts drops).
+  PointList.clear();
+  LoadMostRecentFile();
+  LoadArguments(arguments);
+  BuildStyleMenu();
+  Action_Load_styleExecute();
+  ApplyToolTipLook();
+}
+
+// The File menu gets its recent-files submenu under "Load &File" and its
+// groups; the help menu goes last.
+void TForm_Main::ArrangeFileAndHelpMenus() {
   QMenu* fileMenu = MenuAt("&File");
   RecentMenu = MenuAt("&File > File Re&Open");
   fileMenu->removeAction(RecentMenu->menuAction());
@@ -161,11 +176,9 @@ void TForm_Main::FormCreate(const QStringList& arguments) {
   QAction* helpMenu = MenuAt("Help")->menuAction();
   menuBar()->removeAction(helpMenu);
   menuBar()->addAction(helpMenu);
+}
 
-  Append(QString());  // the result log starts with one empty line
-
-  CropRate = Snipview->ZoomRate();
-
+void TForm_Main::LogDisplays() {
   const QList<QScreen*> screens = QGuiApplication::screens();
   for (int i = 0; i < screens.size(); ++i) {
     const QScreen* screen = screens[i];
@@ -176,7 +189,9 @@ void TForm_Main::FormCreate(const QStringList& arguments) {
                qRound(screen->logicalDotsPerInch() * ratio),
                screen == QGuiApplication::primaryScreen() ? "(Primary)" : ""));
   }
+}
 
+void TForm_Main::PreparePanes() {
   for (ImagePane* pane : {Image1, Image2, Snipview}) NormalizeTo24Bit(*pane);
   Image1->SetAutoSize(false);
   Image2->SetAutoSize(false);
@@ -190,30 +205,29 @@ void TForm_Main::FormCreate(const QStringList& arguments) {
   CurrentPoint = QPoint(0, 0);
   ShowActualSize(*Image1);
   ShowActualSize(*Image2);
+}
 
-  // Files dropped on the window reach DropFiles (the window accepts drops).
-
-  PointList.clear();
-
-  // The most recent file. Nothing at start may stop the window from opening:
-  // what cannot be loaded is logged.
+// Nothing at start may stop the window from opening: what cannot be loaded
+// is logged.
+void TForm_Main::LoadMostRecentFile() {
   if (QFileInfo::exists(RecentFilesPath)) RecentFiles = ReadRecentFiles(RecentFilesPath);
   RebuildRecentMenu();
-  if (!RecentFiles.isEmpty()) {
-    const QString path = RecentFiles.first();
-    try {
-      if (LoadImageFile(path, *Image1)) {
-        ShowLoadedImage(path);
-      } else {
-        Append("Most recent file not found: " + path);
-      }
-    } catch (const SnipviewError& error) {
-      Append(error.Message());
+  if (RecentFiles.isEmpty()) return;
+  const QString path = RecentFiles.first();
+  try {
+    if (LoadImageFile(path, *Image1)) {
+      ShowLoadedImage(path);
+    } else {
+      Append("Most recent file not found: " + path);
     }
+  } catch (const SnipviewError& error) {
+    Append(error.Message());
   }
+}
 
-  // Arguments load into the main image without touching the title or the
-  // recent files; a job file starts the reference comparison.
+// Arguments load into the main image without touching the title or the
+// recent files; a job file starts the reference comparison.
+void TForm_Main::LoadArguments(const QStringList& arguments) {
   for (int i = 0; i < std::min<int>(kMostArguments, arguments.size()); ++i) {
     const QString& argument = arguments[i];
     if (argument.isEmpty()) break;
@@ -231,10 +245,6 @@ void TForm_Main::FormCreate(const QStringList& arguments) {
       Append(error.Message());
     }
   }
-
-  BuildStyleMenu();
-  Action_Load_styleExecute();
-  ApplyToolTipLook();
 }
 
 // ---------------------------------------------------------------- settings
