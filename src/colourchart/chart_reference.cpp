@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "base/ini_file.h"
+#include "base/settings_location.h"
 #include "base/numbers.h"
 #include "colour/conversions.h"
 #include "imaging/image_pane.h"
@@ -43,15 +44,9 @@ void SetFontSize(QFont& font, int size) {
 
 }  // namespace
 
-QString SettingsFileOfExecutable(const QString& executablePath) {
-  QString base = executablePath;
-  if (base.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive)) base.chop(4);
-  return base + QStringLiteral(".ini");
-}
-
 QString ReferenceFileName(const QString& file) {
   if (!file.isEmpty()) return file;
-  return SettingsFileOfExecutable(QCoreApplication::applicationFilePath());
+  return ProgramSettingsFiles(QCoreApplication::applicationFilePath()).settingsPath;
 }
 
 bool ReadRefLab(const QString& file, const QString& section, ResultLog& log, int n, TCIE_Lab& lab) {

@@ -30,9 +30,6 @@ inline const QString kColorChecker2 = QStringLiteral("color checker2");
 inline const QString kReferenceLabSection = QStringLiteral("X_rate_Color_Lab_Standard");
 inline const QString kFileNotExists = QStringLiteral("file not exists!");
 
-// The settings file that belongs to an executable: its path with ".ini"
-// instead of a final ".exe" (or with ".ini" added when it has none).
-QString SettingsFileOfExecutable(const QString& executablePath);
 // The file the reading functions open: |file|, or for an empty name the
 // settings file of the running program.
 QString ReferenceFileName(const QString& file);

@@ -14,19 +14,8 @@ namespace {
 
 PackedColor PixelAt(const PixelBuffer& buffer, int x, int y) { return PackTriple(Row(buffer, y)[x]); }
 
-TEST(SettingsFileName, IsTheExecutablesPathWithIni) {
-  const struct {
-    const char* executable;
-    const char* settings;
-  } cases[] = {
-      {"/opt/snip/snipview", "/opt/snip/snipview.ini"},
-      // A dot in a folder name is no extension.
-      {"/home/a.b/tools/snipview", "/home/a.b/tools/snipview.ini"},
-      {"C:/tools/Snipview.exe", "C:/tools/Snipview.ini"},
-      {"C:/tools/SNIPVIEW.EXE", "C:/tools/SNIPVIEW.ini"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SettingsFileOfExecutable(c.executable), c.settings) << c.executable;
-  // The empty name stands for the running program's settings file.
+TEST(SettingsFileName, EmptyNameIsTheProgramsSettingsFile) {
+  // The test program's folder (the build folder) can be written.
   EXPECT_EQ(ReferenceFileName(QString()), QCoreApplication::applicationFilePath() + ".ini");
   EXPECT_EQ(ReferenceFileName("/x/y.ini"), "/x/y.ini");
 }
