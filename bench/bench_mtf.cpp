@@ -19,12 +19,12 @@
 namespace {
 
 PixelBuffer Edge(int size) {
-  SlantedEdgeSpec spec;
-  spec.width = size;
-  spec.height = size;
-  spec.tiltDegrees = 5;
-  spec.sigma = 1.2;
-  return SlantedEdge(spec);
+  SlantedEdgeShape shape;
+  shape.width = size;
+  shape.height = size;
+  shape.tiltDegrees = 5;
+  shape.sigma = 1.2;
+  return SlantedEdge(shape);
 }
 
 bool MeasureOnce(const PixelBuffer& source) {

@@ -12,13 +12,13 @@
 namespace {
 
 PixelBuffer Crop(double tilt, BrightSide side) {
-  SlantedEdgeSpec spec;
-  spec.width = 200;
-  spec.height = 200;
-  spec.tiltDegrees = tilt;
-  spec.sigma = 1.5;
-  spec.side = side;
-  return SlantedEdge(spec);
+  SlantedEdgeShape shape;
+  shape.width = 200;
+  shape.height = 200;
+  shape.tiltDegrees = tilt;
+  shape.sigma = 1.5;
+  shape.side = side;
+  return SlantedEdge(shape);
 }
 
 template <typename Sink>

@@ -91,10 +91,10 @@ TEST(ChartWindow, EachCheckBoxSwitchesItsSeries) {
 TEST(ChartWindow, AnSfrRunFillsTheSeriesAndLeavesTheStatesOfAnSfrRun) {
   TForm_chart window;
   window.SetSeriesStates(true, false, false, true);
-  SlantedEdgeSpec spec;
-  spec.tiltDegrees = 6;
-  spec.sigma = 1.3;
-  PixelBuffer crop = SlantedEdge(spec);
+  SlantedEdgeShape shape;
+  shape.tiltDegrees = 6;
+  shape.sigma = 1.3;
+  PixelBuffer crop = SlantedEdge(shape);
   PixelBuffer sameCrop = crop;
   StringListLog log;
   ChartSeriesRecord record;

@@ -112,9 +112,9 @@ TEST(StartProgramsForOutput, PassesEachArgumentAsItIsAndReadsStandardOutput) {
 struct FormFixture {
   FormFixture(TMTF_Python_Form::EngineSource source = {}) {
     main.SetBuffer(NewPixelBuffer(200, 300));
-    SlantedEdgeSpec spec;
-    spec.side = BrightSide::Top;
-    crop.SetBuffer(SlantedEdge(spec));
+    SlantedEdgeShape shape;
+    shape.side = BrightSide::Top;
+    crop.SetBuffer(SlantedEdge(shape));
     form = std::make_unique<TMTF_Python_Form>(&main, &crop, nullptr, std::move(source));
     form->ShowMessageBox = [this](const QString& message) { messages << message; };
   }
@@ -155,7 +155,7 @@ TEST(MtfPythonForm, ActivationMeasuresTheCropPaneAndAppendsTheOutcome) {
   EXPECT_TRUE(source.startsWith("import numpy as np")) << source.left(40).toStdString();
   EXPECT_TRUE(source.endsWith("  MTF_y.Value = yf2[i]/yf2[0]"));
   // The crop pane is turned upright, not narrowed, and shown at its size.
-  SlantedEdgeSpec upright;
+  SlantedEdgeShape upright;
   EXPECT_EQ(f.crop.Buffer(), SlantedEdge(upright));
   EXPECT_EQ(f.crop.size(), QSize(100, 100));
   EXPECT_EQ(form.WorkingCopy.width(), 40);

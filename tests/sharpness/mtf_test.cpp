@@ -263,12 +263,12 @@ MtfRun MeasureMtf(PixelBuffer crop, int mainHeight = 1000, MtfResults results = 
   return run;
 }
 
-SlantedEdgeSpec Edge(double sigma, BrightSide side = BrightSide::Right, double tilt = 5) {
-  SlantedEdgeSpec spec;
-  spec.tiltDegrees = tilt;
-  spec.sigma = sigma;
-  spec.side = side;
-  return spec;
+SlantedEdgeShape Edge(double sigma, BrightSide side = BrightSide::Right, double tilt = 5) {
+  SlantedEdgeShape shape;
+  shape.tiltDegrees = tilt;
+  shape.sigma = sigma;
+  shape.side = side;
+  return shape;
 }
 
 TEST(MtfEdgePython, Mtf50FallsAsTheBlurGrowsAndARunRepeatsToTheSameFigures) {
@@ -311,7 +311,7 @@ TEST(MtfEdgePython, Mtf50FallsAsTheBlurGrowsAndARunRepeatsToTheSameFigures) {
 }
 
 TEST(MtfEdgePython, TheFourOrientationsGiveTheSameFiguresAndLeaveTheCropTurnedNotNarrowed) {
-  SlantedEdgeSpec upright = Edge(1.2);
+  SlantedEdgeShape upright = Edge(1.2);
   upright.width = 70;
   upright.height = 60;
   const MtfRun reference = MeasureMtf(SlantedEdge(upright));
@@ -319,10 +319,10 @@ TEST(MtfEdgePython, TheFourOrientationsGiveTheSameFiguresAndLeaveTheCropTurnedNo
   EXPECT_EQ(reference.crop, SlantedEdge(upright));
   for (BrightSide side : {BrightSide::Left, BrightSide::Bottom, BrightSide::Top}) {
     SCOPED_TRACE(static_cast<int>(side));
-    SlantedEdgeSpec spec = upright;
-    spec.side = side;
-    if (side != BrightSide::Left) std::swap(spec.width, spec.height);
-    const MtfRun run = MeasureMtf(SlantedEdge(spec));
+    SlantedEdgeShape shape = upright;
+    shape.side = side;
+    if (side != BrightSide::Left) std::swap(shape.width, shape.height);
+    const MtfRun run = MeasureMtf(SlantedEdge(shape));
     ASSERT_TRUE(run.ok);
     EXPECT_EQ(run.results.mtf50, reference.results.mtf50);
     EXPECT_EQ(run.results.rise, reference.results.rise);
@@ -334,9 +334,9 @@ TEST(MtfEdgePython, AnEdgeNearTheLeftOfTheStripIsPaddedWithThePlateauAverages) {
   // 30 columns: the edge's middle lies 15 columns from the left, so the
   // 40-column strip is padded; the figures stay close to those of a strip
   // cut from a wide crop of the same edge.
-  SlantedEdgeSpec narrow = Edge(1.0);
+  SlantedEdgeShape narrow = Edge(1.0);
   narrow.width = 30;
-  SlantedEdgeSpec wide = Edge(1.0);
+  SlantedEdgeShape wide = Edge(1.0);
   wide.width = 80;
   const MtfRun padded = MeasureMtf(SlantedEdge(narrow));
   const MtfRun cut = MeasureMtf(SlantedEdge(wide));
@@ -370,9 +370,9 @@ PixelBuffer EdgeWithMidLevelPixel() {
 }
 
 TEST(MtfEdgePython, FailuresShowTheirMessage) {
-  SlantedEdgeSpec narrow = Edge(1.0);
+  SlantedEdgeShape narrow = Edge(1.0);
   narrow.width = 9;
-  SlantedEdgeSpec nearLeft = Edge(1.0);
+  SlantedEdgeShape nearLeft = Edge(1.0);
   nearLeft.edgeOffset = -44;  // the edge meets the top row near column 2
   PixelBuffer uniform = NewPixelBuffer(40, 40);
   uniform.fill(QColor(90, 90, 90));

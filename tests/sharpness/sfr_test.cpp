@@ -31,12 +31,12 @@ std::unique_ptr<Run> Measure(PixelBuffer crop, int unchangedPassLimit = 1) {
   return run;
 }
 
-SlantedEdgeSpec Edge(double tilt, double sigma, BrightSide side = BrightSide::Right) {
-  SlantedEdgeSpec spec;
-  spec.tiltDegrees = tilt;
-  spec.sigma = sigma;
-  spec.side = side;
-  return spec;
+SlantedEdgeShape Edge(double tilt, double sigma, BrightSide side = BrightSide::Right) {
+  SlantedEdgeShape shape;
+  shape.tiltDegrees = tilt;
+  shape.sigma = sigma;
+  shape.side = side;
+  return shape;
 }
 
 // The 10-90 % width of a Gaussian blur seen through the pixel's square
@@ -89,9 +89,9 @@ TEST(SfrEdgeRise, RiseGrowsWithTheBlur) {
   for (double tilt : {5.0, -12.0}) {
     double previous = 0;
     for (double sigma : {0.3, 0.8, 1.5, 2.5, 4.0}) {
-      SlantedEdgeSpec spec = Edge(tilt, sigma);
-      spec.width = spec.height = 120;
-      const auto run = Measure(SlantedEdge(spec));
+      SlantedEdgeShape shape = Edge(tilt, sigma);
+      shape.width = shape.height = 120;
+      const auto run = Measure(SlantedEdge(shape));
       ASSERT_TRUE(run->ok);
       EXPECT_GT(run->rise, previous) << "tilt " << tilt << " sigma " << sigma;
       previous = run->rise;
@@ -119,10 +119,10 @@ TEST(SfrEdgeRise, TheFourOrientationsGiveTheSameMeasurementAndTheUprightCrop) {
 TEST(SfrEdgeRise, TurnsAWideRegionSoThatTheBrightSideIsOnTheRight) {
   // 80 wide, 50 high with the bright side at the top: turned clockwise to
   // 50 x 80 before the analysis.
-  SlantedEdgeSpec spec = Edge(6, 1.0, BrightSide::Top);
-  spec.width = 80;
-  spec.height = 50;
-  const auto run = Measure(SlantedEdge(spec));
+  SlantedEdgeShape shape = Edge(6, 1.0, BrightSide::Top);
+  shape.width = 80;
+  shape.height = 50;
+  const auto run = Measure(SlantedEdge(shape));
   ASSERT_TRUE(run->ok);
   EXPECT_EQ(run->log.Lines().at(0), "ROI:  50 x  80");
   EXPECT_EQ(run->crop.height(), 79);  // the last row is not kept
@@ -152,9 +152,9 @@ TEST(SfrEdgeRise, NarrowsTheCropAroundTheEdgeWithinTheRegion) {
       {3, 45, 15},    // the edge at column 95: clipped at the right border
   };
   for (const auto& c : cases) {
-    SlantedEdgeSpec spec = Edge(c.tilt, 1.0);
-    spec.edgeOffset = c.offset;
-    const auto run = Measure(SlantedEdge(spec));
+    SlantedEdgeShape shape = Edge(c.tilt, 1.0);
+    shape.edgeOffset = c.offset;
+    const auto run = Measure(SlantedEdge(shape));
     SCOPED_TRACE(testing::Message() << "tilt " << c.tilt << " offset " << c.offset);
     EXPECT_TRUE(run->ok);
     EXPECT_EQ(run->crop.size(), QSize(c.width, 99));
@@ -204,10 +204,10 @@ TEST(SfrEdgeRise, FillsTheRawSmoothAndPointSeries) {
 }
 
 TEST(SfrEdgeRise, PlateausCloserThanFiftyLevelsWarnAndStillMeasure) {
-  SlantedEdgeSpec spec = Edge(7, 1.0);
-  spec.dark = 100;
-  spec.bright = 140;
-  const auto run = Measure(SlantedEdge(spec));
+  SlantedEdgeShape shape = Edge(7, 1.0);
+  shape.dark = 100;
+  shape.bright = 140;
+  const auto run = Measure(SlantedEdge(shape));
   EXPECT_TRUE(run->ok);
   const QStringList& lines = run->log.Lines();
   ASSERT_EQ(lines.size(), 5) << lines.join(" | ").toStdString();
@@ -220,7 +220,7 @@ TEST(SfrEdgeRise, PlateausCloserThanFiftyLevelsWarnAndStillMeasure) {
 // ---------------------------------------------------------------- bad input
 
 TEST(SfrEdgeRise, BadRegionsFailWithTheirMessage) {
-  SlantedEdgeSpec narrow = Edge(5, 1.0);
+  SlantedEdgeShape narrow = Edge(5, 1.0);
   narrow.width = 9;
   narrow.height = 40;
   PixelBuffer rowWithoutStep = SlantedEdge(Edge(5, 1.0));

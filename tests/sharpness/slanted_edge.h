@@ -13,7 +13,7 @@
 // Where the bright side lies.
 enum class BrightSide { Right, Left, Bottom, Top };
 
-struct SlantedEdgeSpec {
+struct SlantedEdgeShape {
   int width = 100;
   int height = 100;
   // Angle of the edge from vertical in the upright frame (bright side on the
@@ -46,34 +46,34 @@ inline double SquareMean(double a, double b, double c) {
 
 }  // namespace slanted_edge_detail
 
-// The edge as a buffer of |spec.width| x |spec.height| pixels. The upright
+// The edge as a buffer of |shape.width| x |shape.height| pixels. The upright
 // frame is the region turned so that the bright side is on the right; the
 // measurement turns the buffer back into exactly that frame.
-inline PixelBuffer SlantedEdge(const SlantedEdgeSpec& spec) {
+inline PixelBuffer SlantedEdge(const SlantedEdgeShape& shape) {
   using namespace slanted_edge_detail;
-  const bool across = spec.side == BrightSide::Bottom || spec.side == BrightSide::Top;
-  const int uprightWidth = across ? spec.height : spec.width;
-  const int uprightHeight = across ? spec.width : spec.height;
-  const double t = spec.tiltDegrees * M_PI / 180;
-  const double cu = uprightWidth / 2.0 + spec.edgeOffset;
+  const bool across = shape.side == BrightSide::Bottom || shape.side == BrightSide::Top;
+  const int uprightWidth = across ? shape.height : shape.width;
+  const int uprightHeight = across ? shape.width : shape.height;
+  const double t = shape.tiltDegrees * M_PI / 180;
+  const double cu = uprightWidth / 2.0 + shape.edgeOffset;
   const double cv = uprightHeight / 2.0;
   // Distance from the edge toward the bright side, in blur units:
   // ((u - cu) cos t - (v - cv) sin t) / sigma over the pixel's square.
-  const double b = std::cos(t) / spec.sigma;
-  const double c = -std::sin(t) / spec.sigma;
-  PixelBuffer buffer = NewPixelBuffer(spec.width, spec.height);
-  for (int y = 0; y < spec.height; ++y) {
+  const double b = std::cos(t) / shape.sigma;
+  const double c = -std::sin(t) / shape.sigma;
+  PixelBuffer buffer = NewPixelBuffer(shape.width, shape.height);
+  for (int y = 0; y < shape.height; ++y) {
     RGBTriple* row = Row(buffer, y);
-    for (int x = 0; x < spec.width; ++x) {
+    for (int x = 0; x < shape.width; ++x) {
       int u = x, v = y;
-      switch (spec.side) {
+      switch (shape.side) {
         case BrightSide::Right: break;
-        case BrightSide::Left: u = spec.width - 1 - x; break;
-        case BrightSide::Bottom: u = y, v = spec.width - 1 - x; break;
-        case BrightSide::Top: u = spec.height - 1 - y, v = x; break;
+        case BrightSide::Left: u = shape.width - 1 - x; break;
+        case BrightSide::Bottom: u = y, v = shape.width - 1 - x; break;
+        case BrightSide::Top: u = shape.height - 1 - y, v = x; break;
       }
-      const double a = ((u - cu) * std::cos(t) - (v - cv) * std::sin(t)) / spec.sigma;
-      const double level = spec.dark + (spec.bright - spec.dark) * SquareMean(a, b, c);
+      const double a = ((u - cu) * std::cos(t) - (v - cv) * std::sin(t)) / shape.sigma;
+      const double level = shape.dark + (shape.bright - shape.dark) * SquareMean(a, b, c);
       const auto grey = static_cast<uint8_t>(std::clamp<int64_t>(Round(level), 0, 255));
       row[x] = RGBTriple{grey, grey, grey};
     }
@@ -88,10 +88,10 @@ inline PixelBuffer PictureWithEdge(int width, int height, QPoint corner, double 
                                    double sigma) {
   PixelBuffer picture = NewPixelBuffer(width, height);
   picture.fill(QColor(120, 120, 120));
-  SlantedEdgeSpec spec;
-  spec.tiltDegrees = tiltDegrees;
-  spec.sigma = sigma;
-  const PixelBuffer edge = SlantedEdge(spec);
+  SlantedEdgeShape shape;
+  shape.tiltDegrees = tiltDegrees;
+  shape.sigma = sigma;
+  const PixelBuffer edge = SlantedEdge(shape);
   for (int y = 0; y < edge.height(); ++y)
     for (int x = 0; x < edge.width(); ++x) Row(picture, corner.y() + y)[corner.x() + x] = Row(edge, y)[x];
   return picture;
