@@ -114,22 +114,39 @@ double& Field(TRGBGray_double& record, int channel) {
 
 }  // namespace
 
-bool PatchSnrStdDev(const PixelBuffer& patch, TRGBGray_double& snr, TRGBGray_double& average) {
-  if (patch.isNull() || static_cast<int64_t>(patch.width()) * patch.height() < 4) return false;
+namespace {
+
+// Both statistics read the patch once, into sums and value counts.
+void ScanPatchOf(const PixelBuffer& patch, PatchScan& scan) {
   const PixelBuffer buffer = ToPixelBuffer(patch);
   ClearVectorUpperState();
-  PatchScan scan;
   ScanPatch(buffer, scan);
+}
+
+// The second pass, taken over the value counts: f(value) once for each
+// pixel of that value, summed in the order of the values.
+template <typename PerValue>
+double SumOverPixels(const uint32_t (&count)[256], PerValue f) {
+  double sum = 0;
+  for (int v = 0; v < 256; ++v) {
+    if (count[v] == 0) continue;
+    sum += count[v] * f(v);
+  }
+  return sum;
+}
+
+}  // namespace
+
+bool PatchSnrStdDev(const PixelBuffer& patch, TRGBGray_double& snr, TRGBGray_double& average) {
+  if (patch.isNull() || static_cast<int64_t>(patch.width()) * patch.height() < 4) return false;
+  PatchScan scan;
+  ScanPatchOf(patch, scan);
   for (int c = 0; c < kChannels; ++c) {
     const double avg = scan.sum[c] / scan.pixels;
-    // The second pass, taken over the value counts: the same squares,
-    // each value's added count times at once.
-    double squares = 0;
-    for (int v = 0; v < 256; ++v) {
-      if (scan.count[c][v] == 0) continue;
+    const double squares = SumOverPixels(scan.count[c], [avg](int v) {
       const double d = avg - v;
-      squares += scan.count[c][v] * (d * d);
-    }
+      return d * d;
+    });
     const double sigma = std::sqrt(squares / scan.pixels);
     Field(average, c) = avg;
     Field(snr, c) = sigma > 0 ? 20 * std::log10(avg / sigma) : 0;
@@ -139,17 +156,11 @@ bool PatchSnrStdDev(const PixelBuffer& patch, TRGBGray_double& snr, TRGBGray_dou
 
 bool PatchSnrAbsDev(const PixelBuffer& patch, TRGBGray_double& snr, TRGBGray_double& average) {
   if (patch.isNull() || patch.width() < 2 || patch.height() < 2) return false;
-  const PixelBuffer buffer = ToPixelBuffer(patch);
-  ClearVectorUpperState();
   PatchScan scan;
-  ScanPatch(buffer, scan);
+  ScanPatchOf(patch, scan);
   for (int c = 0; c < kChannels; ++c) {
     const double avg = scan.sum[c] / scan.pixels;
-    double deviations = 0;
-    for (int v = 0; v < 256; ++v) {
-      if (scan.count[c][v] == 0) continue;
-      deviations += scan.count[c][v] * std::fabs(avg - v);
-    }
+    const double deviations = SumOverPixels(scan.count[c], [avg](int v) { return std::fabs(avg - v); });
     Field(average, c) = avg;
     Field(snr, c) = 20 * std::log10(scan.sum[c] / std::max(1e-308, deviations));
   }

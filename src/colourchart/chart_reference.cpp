@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <limits>
+#include <optional>
 
 #include "base/error.h"
 #include "base/ini_file.h"
@@ -21,7 +22,14 @@ constexpr PackedColor kButtonFace = PackColor(240, 240, 240);
 // The overlay's text colour on dark reference colours.
 constexpr PackedColor kOverlayLightText = PackColor(250, 250, 250);
 
-bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+// The reference file the readers open, or nothing, with "file not exists!"
+// logged, when it is missing.
+std::optional<IniFile> OpenReference(const QString& file, ResultLog& log) {
+  const QString path = ReferenceFileName(file);
+  if (QFileInfo(path).isFile()) return IniFile(path);
+  log.Append(kFileNotExists);
+  return std::nullopt;
+}
 
 QString ColourKey(int n, const char* channel) { return QString::number(n) + channel; }
 
@@ -50,16 +58,12 @@ QString ReferenceFileName(const QString& file) {
 }
 
 bool ReadRefLab(const QString& file, const QString& section, ResultLog& log, int n, TCIE_Lab& lab) {
-  const QString path = ReferenceFileName(file);
-  if (!FileExists(path)) {
-    log.Append(kFileNotExists);
-    return false;
-  }
-  const IniFile ini(path);
+  const std::optional<IniFile> ini = OpenReference(file, log);
+  if (!ini) return false;
   const QString number = QString::number(n);
-  lab.L = static_cast<float>(ini.ReadFloat(section, "L" + number, -1));
-  lab.a = static_cast<float>(ini.ReadFloat(section, "a" + number, -1));
-  lab.B = static_cast<float>(ini.ReadFloat(section, "b" + number, -1));
+  lab.L = static_cast<float>(ini->ReadFloat(section, "L" + number, -1));
+  lab.a = static_cast<float>(ini->ReadFloat(section, "a" + number, -1));
+  lab.B = static_cast<float>(ini->ReadFloat(section, "b" + number, -1));
   if (!(lab.L > 0)) return false;
   log.Append(Fmt("ref_Lab_%d = %6.2f,%6.2f,%6.2f", n, lab.L, lab.a, lab.B));
   return true;
@@ -67,27 +71,19 @@ bool ReadRefLab(const QString& file, const QString& section, ResultLog& log, int
 
 bool ReadRefString(const QString& file, const QString& section, ResultLog& log, const QString& key,
                    QString& text) {
-  const QString path = ReferenceFileName(file);
-  if (!FileExists(path)) {
-    log.Append(kFileNotExists);
-    return false;
-  }
-  text = IniFile(path).ReadString(section, key, QString());
+  const std::optional<IniFile> ini = OpenReference(file, log);
+  if (!ini) return false;
+  text = ini->ReadString(section, key, QString());
   log.Append(key + " =" + text);
   return !text.isEmpty();
 }
 
 bool ReadRefRgb(const QString& file, const QString& section, ResultLog& log, int n, PackedColor& colour) {
-  const QString path = ReferenceFileName(file);
-  if (!FileExists(path)) {
-    log.Append(kFileNotExists);
-    return false;
-  }
-  const IniFile ini(path);
-  if (!ini.SectionExists(section)) return false;
-  const int r = ini.ReadInteger(section, ColourKey(n, "_R"), -1);
-  const int g = ini.ReadInteger(section, ColourKey(n, "_G"), -1);
-  const int b = ini.ReadInteger(section, ColourKey(n, "_B"), -1);
+  const std::optional<IniFile> ini = OpenReference(file, log);
+  if (!ini || !ini->SectionExists(section)) return false;
+  const int r = ini->ReadInteger(section, ColourKey(n, "_R"), -1);
+  const int g = ini->ReadInteger(section, ColourKey(n, "_G"), -1);
+  const int b = ini->ReadInteger(section, ColourKey(n, "_B"), -1);
   if (r < 0 || g < 0 || b < 0) return false;
   colour = PackColor(LowByte(r), LowByte(g), LowByte(b));
   log.Append(Fmt("ref_RGB_%d=  %6d,%6d, %6d", n, r, g, b));
@@ -112,14 +108,9 @@ RefChartGeometry ReadRefChartGeometry(const QString& file, const QString& sectio
 
 bool DrawRefChart(PixelBuffer& buffer, const QString& file, const QString& section, ResultLog& log) {
   buffer.fill(Qt::black);
-  const QString path = ReferenceFileName(file);
-  if (!FileExists(path)) {
-    log.Append(kFileNotExists);
-    return false;
-  }
-  const IniFile ini(path);
-  if (!ini.SectionExists(section)) return false;
-  const RefChartGeometry g = ReadRefChartGeometry(path, section, buffer.width(), buffer.height());
+  const std::optional<IniFile> ini = OpenReference(file, log);
+  if (!ini || !ini->SectionExists(section)) return false;
+  const RefChartGeometry g = ReadRefChartGeometry(ini->Path(), section, buffer.width(), buffer.height());
   if (g.columns < 1 || g.rows < 1) {
     log.Append(Fmt("color X = %d, color Y = %d: a chart needs at least one column and one row", g.columns,
                    g.rows));
@@ -136,9 +127,9 @@ bool DrawRefChart(PixelBuffer& buffer, const QString& file, const QString& secti
   for (int i = 0; i < g.rows; ++i) {
     for (int j = 0; j < g.columns; ++j) {
       ++n;
-      const int r = LowByte(Round(ini.ReadFloat(section, ColourKey(n, "_R"), 255)));
-      const int gr = LowByte(Round(ini.ReadFloat(section, ColourKey(n, "_G"), 80)));
-      const int b = LowByte(Round(ini.ReadFloat(section, ColourKey(n, "_B"), 80)));
+      const int r = LowByte(Round(ini->ReadFloat(section, ColourKey(n, "_R"), 255)));
+      const int gr = LowByte(Round(ini->ReadFloat(section, ColourKey(n, "_G"), 80)));
+      const int b = LowByte(Round(ini->ReadFloat(section, ColourKey(n, "_B"), 80)));
       const int x = j * g.cellWidth;
       const int y = i * g.cellHeight;
       // The patch covers its cell less the gap on its left and top.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "sharpness/chart_state.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -94,12 +96,7 @@ TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
   TForm_chart* chart = W().Form_chart;
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
-  const bool active[] = {false, false, false, true, true};
-  for (int i = 0; i < kChartSeriesCount; ++i) EXPECT_EQ(chart->SeriesActive(i), active[i]) << i;
-  EXPECT_FALSE(chart->Checkbox_raw_data->isChecked());
-  EXPECT_FALSE(chart->Checkbox_smooth_chart->isChecked());
-  EXPECT_FALSE(chart->checkbox1090->isChecked());
-  EXPECT_TRUE(chart->checkbox_mtf->isChecked());
+  ExpectChartState(*chart, {{false, false, false, true, true}, false, false, false, true});
   EXPECT_EQ(chart->SeriesPoints(kSeriesMtf).size(), 221u);
   const std::vector<float_XY0> points = chart->SeriesPoints(kSeriesMtfPoints);
   ASSERT_EQ(points.size(), 3u);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "sharpness/chart_state.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -81,12 +83,7 @@ TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {
   TForm_chart* chart = W().Form_chart;
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
-  const bool active[] = {false, true, true, false, false};
-  for (int i = 0; i < kChartSeriesCount; ++i) EXPECT_EQ(chart->SeriesActive(i), active[i]) << i;
-  EXPECT_FALSE(chart->Checkbox_raw_data->isChecked());
-  EXPECT_TRUE(chart->Checkbox_smooth_chart->isChecked());
-  EXPECT_TRUE(chart->checkbox1090->isChecked());
-  EXPECT_FALSE(chart->checkbox_mtf->isChecked());
+  ExpectChartState(*chart, {{false, true, true, false, false}, false, true, true, false});
   EXPECT_EQ(chart->SeriesPoints(kSeriesSmooth).size(), record.At(kSeriesSmooth).points.size());
   EXPECT_EQ(chart->SeriesPoints(kSeries1090).size(), 2u);
 

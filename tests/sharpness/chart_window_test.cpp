@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sharpness/chart_state.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -116,12 +118,7 @@ TEST(ChartWindow, AnSfrRunFillsTheSeriesAndLeavesTheStatesOfAnSfrRun) {
   EXPECT_EQ(window.Series2->color(), QColor(Qt::blue));
   EXPECT_EQ(window.Series3->color(), ToQColor(clGreen));
   EXPECT_EQ(window.Series3->borderColor(), QColor(Qt::red));
-  const bool active[] = {false, true, true, false, false};
-  for (int i = 0; i < kChartSeriesCount; ++i) EXPECT_EQ(window.SeriesActive(i), active[i]) << i;
-  EXPECT_FALSE(window.Checkbox_raw_data->isChecked());
-  EXPECT_TRUE(window.Checkbox_smooth_chart->isChecked());
-  EXPECT_TRUE(window.checkbox1090->isChecked());
-  EXPECT_FALSE(window.checkbox_mtf->isChecked());
+  ExpectChartState(window, {{false, true, true, false, false}, false, true, true, false});
   // The axes fit the active series: the normalised curve.
   EXPECT_EQ(window.BottomAxis->min(), record.At(kSeriesSmooth).points.front().X);
   EXPECT_EQ(window.BottomAxis->max(), record.At(kSeriesSmooth).points.back().X);
