@@ -80,16 +80,14 @@ TForm_Main::TForm_Main(const Options& options, std::unique_ptr<Prompts> prompts,
   BuildColourControls();
   BuildMenus();
   setAcceptDrops(true);
-  for (QObject* watched : std::initializer_list<QObject*>{
-           Image2, Snipview, ScrollBox1->viewport(), ScrollBox2->viewport(), Edit_R, Edit_G,
-           ListBox1->viewport(), Panel1})
-    watched->installEventFilter(this);
   for (QWidget* dropTarget : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Snipview),
                               ScrollBox1->viewport(), ScrollBox2->viewport()})
     dropTarget->setAcceptDrops(true);
   ListBox1->viewport()->setMouseTracking(true);
   connect(ListBox1, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { RunCommand([&] { ListBox1Click(ListBox1->row(item)); }); });
+  // One filter on the whole application sees the events of every control
+  // (panes, drops, hover, log, panel resize, keys and wheel) before them.
   qApp->installEventFilter(this);
   FormCreate(options.arguments);
 }

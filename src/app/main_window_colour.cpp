@@ -203,10 +203,10 @@ void TForm_Main::Timer_get_any_colorTimer() { CursorColorReadout(); }
 void TForm_Main::CursorColorReadout() {
   const std::optional<QPoint> position = ReadCursorPosition();
   if (!position) return;
-  const std::optional<QColor> pixel = ReadScreenPixel(*position);
-  if (!pixel) return;
   // The labels change only when the pointer has moved.
   if (*position == LastCursorColorPos) return;
+  const std::optional<QColor> pixel = ReadScreenPixel(*position);
+  if (!pixel) return;
   LastCursorColorPos = *position;
 
   const auto r = static_cast<uint8_t>(pixel->red());

@@ -138,7 +138,6 @@ void TForm_Main::DrawCropFrame(int ex, int ey) {
   // A white mask is fully transparent: this wipes every earlier mark.
   canvas.brush = {clWhite, BrushStyle::Solid};
   canvas.pen.style = Qt::NoPen;
-  canvas.FillRect(CropOrigin.x() - 5, CropOrigin.y() - 5, ex + 5, ey + 5);
   canvas.FillRect(0, 0, Image2->BufferWidth(), Image2->BufferHeight());
   const int penWidth = RoundToInt(s) > 1 ? RoundToInt(s) : 2;
   canvas.pen = {clRed, penWidth, Qt::SolidLine, PenMode::Copy};

@@ -65,8 +65,6 @@ void TForm_Main::Action_MTFExecute() {
     chart->SetSeriesStates(false, false, false, true);
     LastMeasurement = "Button_MTF";
   }
-  Snipview->SetDisplayedSize(Snipview->BufferWidth(), Snipview->BufferHeight());
-  Snipview->Changed();
 }
 
 void TForm_Main::MTFPythonPage1Click() {

@@ -182,12 +182,10 @@ PixelBuffer ReadInputImage(const QString& fileName) {
   }
 }
 
-PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image) {
-  if (!request.crop) return image;
-  const QRect& c = *request.crop;
-  return CropBuffer(image, c.x(), c.y(), c.x() + c.width(), c.y() + c.height());
-}
+namespace {
 
+// The rectangle of --crop must lie inside the picture: the tool measures
+// what the camera took, never the black the window shows beyond the edges.
 void RequireCropInside(const CliRequest& request, const PixelBuffer& image) {
   if (!request.crop) return;
   const QRect& c = *request.crop;
@@ -201,4 +199,28 @@ void RequireCropInside(const CliRequest& request, const PixelBuffer& image) {
     throw CliUsageError(QString("--crop %1,%2,%3,%4 reaches outside the %5 x %6 image")
                             .arg(c.x()).arg(c.y()).arg(c.width()).arg(c.height())
                             .arg(image.width()).arg(image.height()));
+}
+
+}  // namespace
+
+PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image) {
+  if (!request.crop) return image;
+  RequireCropInside(request, image);
+  const QRect& c = *request.crop;
+  return CropBuffer(image, c.x(), c.y(), c.x() + c.width(), c.y() + c.height());
+}
+
+int IntegerArgument(const CliRequest& request, int index, const char* name, bool positive) {
+  const QString& text = request.arguments.at(index);
+  int value = 0;
+  if (!ParseInt32(text, value) || (positive && value < 1))
+    throw CliUsageError(request.command + ": " + name + (positive ? " must be a positive integer" : " must be an integer") +
+                        ", got \"" + text + "\"");
+  return value;
+}
+
+nlohmann::ordered_json LabJson(const TCIE_Lab& lab) { return {{"L", lab.L}, {"a", lab.a}, {"b", lab.B}}; }
+
+nlohmann::ordered_json ChannelJson(const TRGBGray_double& values) {
+  return {{"R", values.R}, {"G", values.G}, {"B", values.B}, {"L", values.L}};
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "colour/colour_types.h"
 #include "imaging/pixel_buffer.h"
 
 // What one invocation of snipview-cli asks for, options already parsed.
@@ -69,10 +70,16 @@ PixelBuffer ReadInputImage(const QString& fileName);
 
 // The crop pane of a request: the --crop rectangle of the image, exactly as
 // after a commit in the window, or the whole image without --crop.
+// CliUsageError when the rectangle reaches outside the image.
 PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image);
 
-// CliUsageError when the --crop rectangle reaches outside the image.
-void RequireCropInside(const CliRequest& request, const PixelBuffer& image);
+// A positional argument as a 32-bit integer (a positive one when
+// |positive|); CliUsageError naming it otherwise.
+int IntegerArgument(const CliRequest& request, int index, const char* name, bool positive = false);
+
+// The figures of a colour as JSON members.
+nlohmann::ordered_json LabJson(const TCIE_Lab& lab);
+nlohmann::ordered_json ChannelJson(const TRGBGray_double& values);
 
 // The commands of each subsystem.
 std::vector<CliCommand> ImagingCommands();

@@ -8,14 +8,6 @@
 
 namespace {
 
-int IntegerArgument(const CliRequest& request, int index, const char* name) {
-  const QString& text = request.arguments.at(index);
-  int value = 0;
-  if (!ParseInt32(text, value))
-    throw CliUsageError(request.command + ": " + name + " must be an integer, got \"" + text + "\"");
-  return value;
-}
-
 // A component of an L*a*b* colour, which is held in 32 bits.
 float LabArgument(const CliRequest& request, int index, const char* name) {
   const QString& text = request.arguments.at(index);
@@ -30,21 +22,13 @@ TCIE_Lab LabArguments(const CliRequest& request, int first, const char* names[3]
           LabArgument(request, first + 2, names[2])};
 }
 
-nlohmann::ordered_json LabValues(const TCIE_Lab& lab) {
-  return {{"L", lab.L}, {"a", lab.a}, {"b", lab.B}};
-}
-
-nlohmann::ordered_json ChannelValues(const TRGBGray_double& v) {
-  return {{"R", v.R}, {"G", v.G}, {"B", v.B}, {"L", v.L}};
-}
-
 CliResult Lab(const CliRequest& request) {
   StringListLog log;
   const TCIE_Lab lab = LogRgbToLab(log, IntegerArgument(request, 0, "R"),
                                    IntegerArgument(request, 1, "G"), IntegerArgument(request, 2, "B"));
   CliResult result;
   result.lines = log.Lines();
-  result.values = LabValues(lab);
+  result.values = LabJson(lab);
   return result;
 }
 
@@ -57,7 +41,7 @@ CliResult LabToRgb(const CliRequest& request) {
   result.lines = log.Lines();
   const PackedColor packed = LabToColor(lab);
   result.values["bytes"] = {PackedRed(packed), PackedGreen(packed), PackedBlue(packed)};
-  result.values["rgb"] = ChannelValues(LabToRgbGray(lab));
+  result.values["rgb"] = ChannelJson(LabToRgbGray(lab));
   return result;
 }
 
@@ -79,9 +63,7 @@ CliResult DeltaE(const CliRequest& request) {
 }
 
 PixelBuffer PatchOf(const CliRequest& request) {
-  const PixelBuffer image = ReadInputImage(request.arguments.at(0));
-  RequireCropInside(request, image);
-  return CropPaneOf(request, image);
+  return CropPaneOf(request, ReadInputImage(request.arguments.at(0)));
 }
 
 CliResult Snr(const CliRequest& request) {
@@ -91,9 +73,9 @@ CliResult Snr(const CliRequest& request) {
   const PatchColour m = LogSnrWiki(log, patch, previous);
   CliResult result;
   result.lines = log.Lines();
-  result.values["snr"] = ChannelValues(m.snr);
-  result.values["average"] = ChannelValues(m.average);
-  result.values["lab"] = LabValues(m.lab);
+  result.values["snr"] = ChannelJson(m.snr);
+  result.values["average"] = ChannelJson(m.average);
+  result.values["lab"] = LabJson(m.lab);
   result.values["cct"] = m.cct;
   result.values["hsl"] = {m.hsl[0], m.hsl[1], m.hsl[2]};
   result.values["hsv"] = {m.hsv[0], m.hsv[1], m.hsv[2]};
@@ -106,9 +88,9 @@ CliResult SnrAbsDev(const CliRequest& request) {
   const PatchColour m = LogSnrAbsDev(log, patch);
   CliResult result;
   result.lines = log.Lines();
-  result.values["snr"] = ChannelValues(m.snr);
-  result.values["average"] = ChannelValues(m.average);
-  result.values["lab"] = LabValues(m.lab);
+  result.values["snr"] = ChannelJson(m.snr);
+  result.values["average"] = ChannelJson(m.average);
+  result.values["lab"] = LabJson(m.lab);
   return result;
 }
 

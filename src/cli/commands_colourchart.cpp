@@ -41,22 +41,10 @@ QString ChartSettingsFile(const CliRequest& request) {
   return request.settingsFile;
 }
 
-// The main image: the picture, or with --crop the crop pane copied into it,
-// as "clone Snipview to Image1" does in the window.
-PixelBuffer MainImageOf(const CliRequest& request, const PixelBuffer& picture) {
-  RequireCropInside(request, picture);
-  return CropPaneOf(request, picture);
-}
 
 nlohmann::ordered_json BoundsValues(const ChartBounds& b) {
   return {{"left", b.left}, {"top", b.top}, {"right", b.right}, {"bottom", b.bottom}};
 }
-
-nlohmann::ordered_json Channels(const TRGBGray_double& v) {
-  return {{"R", v.R}, {"G", v.G}, {"B", v.B}, {"L", v.L}};
-}
-
-nlohmann::ordered_json LabOf(const TCIE_Lab& lab) { return {{"L", lab.L}, {"a", lab.a}, {"b", lab.B}}; }
 
 class CliChartView : public ChartMeasurementView {
  public:
@@ -73,7 +61,9 @@ class CliChartView : public ChartMeasurementView {
 CliResult ColorChecker(const CliRequest& request) {
   const QString imageFile = request.arguments.at(0);
   const PixelBuffer picture = ReadInputImage(imageFile);
-  PixelBuffer main = MainImageOf(request, picture);
+  // With --crop the crop pane becomes the main image, as "clone Snipview to
+  // Image1" does in the window.
+  PixelBuffer main = CropPaneOf(request, picture);
   const PixelBuffer cropPane = main;
   const QString settings = ChartSettingsFile(request);
 
@@ -101,10 +91,10 @@ CliResult ColorChecker(const CliRequest& request) {
       patches.push_back({{"n", p.n},
                          {"box", {p.x1, p.y1, p.x2, p.y2}},
                          {"measured", p.measured},
-                         {"average", Channels(p.average)},
-                         {"snr", Channels(p.snr)},
-                         {"lab", LabOf(p.lab)},
-                         {"reference", LabOf(p.reference)},
+                         {"average", ChannelJson(p.average)},
+                         {"snr", ChannelJson(p.snr)},
+                         {"lab", LabJson(p.lab)},
+                         {"reference", LabJson(p.reference)},
                          {"E00", p.e00},
                          {"C00", p.c00}});
     }
@@ -118,7 +108,7 @@ CliResult ColorChecker(const CliRequest& request) {
 }
 
 CliResult ChartBoundsCommand(const CliRequest& request) {
-  const PixelBuffer main = MainImageOf(request, ReadInputImage(request.arguments.at(0)));
+  const PixelBuffer main = CropPaneOf(request, ReadInputImage(request.arguments.at(0)));
   const ChartBounds bounds = FindChartBounds(main);
   CliResult result;
   result.lines << ChartPositionLine(bounds);
@@ -126,17 +116,9 @@ CliResult ChartBoundsCommand(const CliRequest& request) {
   return result;
 }
 
-int SizeArgument(const CliRequest& request, int index, const char* name) {
-  const QString& text = request.arguments.at(index);
-  int value = 0;
-  if (!ParseInt32(text, value) || value < 1)
-    throw CliUsageError(request.command + ": " + name + " must be a positive integer, got \"" + text + "\"");
-  return value;
-}
-
 CliResult DrawReference(const CliRequest& request) {
-  const int width = SizeArgument(request, 0, "WIDTH");
-  const int height = SizeArgument(request, 1, "HEIGHT");
+  const int width = IntegerArgument(request, 0, "WIDTH", true);
+  const int height = IntegerArgument(request, 1, "HEIGHT", true);
   const QString out = request.arguments.at(2);
   const QString settings = ChartSettingsFile(request);
   const QString section = request.HasOption("--section") ? request.Option("--section") : kColorChecker0;

@@ -12,7 +12,6 @@ namespace {
 // the generated first script instead of the lines.
 CliResult Mtf(const CliRequest& request) {
   const PixelBuffer image = ReadInputImage(request.arguments.at(0));
-  RequireCropInside(request, image);
   PixelBuffer crop = CropPaneOf(request, image);
 
   // Lines and message boxes in the order they appear.

@@ -8,7 +8,6 @@ namespace {
 // main image, whose height gives the "per PH" figure.
 CliResult Sfr(const CliRequest& request) {
   const PixelBuffer image = ReadInputImage(request.arguments.at(0));
-  RequireCropInside(request, image);
   PixelBuffer crop = CropPaneOf(request, image);
   StringListLog log;
   ChartSeriesRecord chart;

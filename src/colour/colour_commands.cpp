@@ -126,10 +126,9 @@ CursorColourTexts CursorColourReadoutTexts(uint8_t R, uint8_t G, uint8_t B) {
   CursorColourTexts texts;
   const int Y = GrayValue(R, G, B);
   texts.color = Fmt("R:%d, G:%d, B:%d, Y:%d", R, G, B, Y);
-  float L, a, b;
-  RgbBytesToLab(R, G, B, L, a, b);
-  texts.lab = Fmt("L:%3.3f a:%3.3f b:%3.3f", L, a, b);
-  const XyzTriple xyz = LabToXyz(TCIE_Lab{L, a, b});
+  const TCIE_Lab lab = RgbToLab({static_cast<double>(R), static_cast<double>(G), static_cast<double>(B), 0});
+  texts.lab = Fmt("L:%3.3f a:%3.3f b:%3.3f", lab.L, lab.a, lab.B);
+  const XyzTriple xyz = LabToXyz(lab);
   texts.xyz = Fmt("CIE_XYZ: %3.2f %3.2f %3.2f", xyz.X, xyz.Y, xyz.Z);
   texts.hint = Fmt("RGB(%d %d %d) L:%d", R, G, B, Y) + "\r\n" + texts.lab + "\r\n" + texts.xyz;
   return texts;

@@ -98,13 +98,6 @@ TCIE_Lab RgbToLab(const TRGBGray_double& rgb) {
   return lab;
 }
 
-void RgbBytesToLab(uint8_t R, uint8_t G, uint8_t B, float& L, float& a, float& b) {
-  const TCIE_Lab lab = RgbToLab({static_cast<double>(R), static_cast<double>(G), static_cast<double>(B), 0});
-  L = lab.L;
-  a = lab.a;
-  b = lab.B;
-}
-
 TRGBGray_double LabToRgbGray(const TCIE_Lab& lab) {
   double r, g, b;
   LabToUnitRgb(lab, r, g, b);

@@ -13,8 +13,6 @@
 // sRGB -> L*a*b*; reads only R, G and B. Every intermediate is stored as a
 // 32-bit float, which fixes the last printed digits.
 TCIE_Lab RgbToLab(const TRGBGray_double& rgb);
-// The same on three bytes.
-void RgbBytesToLab(uint8_t R, uint8_t G, uint8_t B, float& L, float& a, float& b);
 
 // L*a*b* -> RGB on the 0..255 scale, unrounded, never negative and not
 // clamped at 255; L is the grey 0.299 R + 0.587 G + 0.114 B.

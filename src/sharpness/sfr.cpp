@@ -25,13 +25,11 @@ bool CheckSizeAndTurn(PixelBuffer& crop, ResultLog& log) {
     log.Append("Array at least 10*10");
     return false;
   }
-  BorderScan scan = ScanBorders(crop);
+  const BorderScan scan = ScanBorders(crop);
   if (scan.MaxStepSum() == 0) {
     log.Append(kNotValid);
     return false;
   }
-  if (scan.top.maxStep == 0 && scan.bottom.maxStep == 0) scan.bottom.maxStep = 1;
-  if (scan.left.maxStep == 0 && scan.right.maxStep == 0) scan.right.maxStep = 1;
   const bool ok = TurnBrightSideRight(scan, [&](EdgeTurn turn) { ApplyEdgeTurn(crop, turn); });
   if (!ok) log.Append(kNotValid);
   return ok;
