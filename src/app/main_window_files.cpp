@@ -253,12 +253,17 @@ void TForm_Main::Action_Load_styleExecute() {
   const IniFile ini(SettingsPath);
   CurrentStyleName = ini.ReadString(kStylesSection, "Style Name", QString());
 
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize desktop = screen ? screen->virtualGeometry().size() : QSize(kMinWindowWidth, kMinWindowHeight);
+  // A stored size wins; without one (the first start) the window opens at
+  // its design size, as far as the screen allows.
+  const bool sizeStored = !ini.ReadString(kStylesSection, "Width", QString()).trimmed().isEmpty() ||
+                          !ini.ReadString(kStylesSection, "Height", QString()).trimmed().isEmpty();
   const WindowPlacement saved{ReadWindowValue(ini, "Left", 0, *this), ReadWindowValue(ini, "Top", 0, *this),
                               ReadWindowValue(ini, "Width", kMinWindowWidth, *this),
                               ReadWindowValue(ini, "Height", kMinWindowHeight, *this)};
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize desktop = screen ? screen->virtualGeometry().size() : QSize(kMinWindowWidth, kMinWindowHeight);
-  const WindowPlacement place = PlaceMainWindow(saved, desktop);
+  const WindowPlacement place =
+      sizeStored || !screen ? PlaceMainWindow(saved, desktop) : FirstStartPlacement(screen->availableGeometry());
   // The size is the window's own, without the window manager's frame, and
   // the position the frame's, so that what is saved at close comes back
   // unchanged.
@@ -342,8 +347,8 @@ void TForm_Main::RebuildRecentMenu() {
     RecentMenu->removeAction(item);
     item->deleteLater();
   }
-  if (!QFileInfo::exists(RecentFilesPath)) return;
-  RecentFiles = ReadRecentFiles(RecentFilesPath);
+  // The list as this session knows it, also when its file cannot be
+  // written.
   for (int i = 0; i < RecentFiles.size(); ++i) {
     const QString& path = RecentFiles[i];
     auto* item = new QAction(QString::number(i + 1) + " " + QString(path).replace('&', "&&"), RecentMenu);

@@ -88,8 +88,10 @@ TEST(StartTest, FirstStartWithoutSettingsFile) {
   MainWindowFixture f;
   const TForm_Main& w = *f.window;
 
-  EXPECT_EQ(w.pos(), QPoint(0, 0));
-  EXPECT_EQ(w.size(), QSize(800, 750));
+  // The design size as far as the screen allows, centred.
+  const WindowPlacement first = FirstStartPlacement(QGuiApplication::primaryScreen()->availableGeometry());
+  EXPECT_EQ(w.pos(), QPoint(first.left, first.top));
+  EXPECT_EQ(w.size(), QSize(first.width, first.height));
   EXPECT_TRUE(ItemTexts(w.StyleMenu, true).isEmpty());
   QStringList captions = ItemTexts(w.StyleMenu);
   EXPECT_GE(captions.size(), 6);
@@ -136,6 +138,21 @@ TEST(PlaceMainWindowTest, HoldsTheWindowOnTheDesktop) {
       {"largest numbers", {INT_MAX, INT_MAX, 1000, 1000}, {920, 80, 1000, 1000}},
   };
   for (const auto& c : cases) EXPECT_EQ(PlaceMainWindow(c.saved, desktop), c.expected) << c.what;
+}
+
+TEST(PlaceMainWindowTest, FirstStartOpensAtTheDesignSizeAsFarAsTheScreenAllows) {
+  const struct {
+    const char* what;
+    QRect available;
+    WindowPlacement expected;
+  } cases[] = {
+      {"1920 x 1200 with a panel", {0, 0, 1920, 1160}, {106, 58, 1708, 1044}},
+      {"large screen", {0, 0, 3840, 2160}, {1066, 520, 1708, 1119}},
+      {"second screen", {1920, 0, 2560, 1440}, {1920 + 426, 160, 1708, 1119}},
+      {"small screen", {0, 0, 1024, 768}, {51, 9, 921, 750}},
+      {"smaller than the least size", {0, 20, 640, 480}, {0, 20, 800, 750}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FirstStartPlacement(c.available), c.expected) << c.what;
 }
 
 TEST(SettingsTest, SavedPlaceIsHeldOnTheDesktopAndNonsenseIsReportedNotLost) {
@@ -254,6 +271,15 @@ TEST(RecentFilesListTest, ReadingStopsAtTheFirstEmptyLine) {
   WriteRecentFiles(folder.Path("written"), paths);
   EXPECT_EQ(ReadFileBytes(folder.Path("written")), QString("/tmp/Bild ä.png\n/tmp/b.png\n").toUtf8());
   EXPECT_TRUE(ErrorMessageOf([&] { WriteRecentFiles(folder.Path("no/such/folder"), paths); }).has_value());
+}
+
+TEST(RecentFilesTest, TheMenuShowsANewEntryAtOnceAlsoWhenTheListCannotBeWritten) {
+  MainWindowFixture f;
+  const QString a = f.WriteImage("a.png", 30, 20);
+  f.window->RecentFilesPath = a + "/no/such/folder/list";  // under a file: never writable
+  f.prompts->openAnswers = {a};
+  f.window->Action_load_fileExecute();
+  EXPECT_EQ(ItemTexts(f.window->RecentMenu), (QStringList{"1 " + a}));
 }
 
 TEST(RecentFilesTest, LoadingTheSameFileThreeTimesKeepsOneEntryAtTheTop) {
