@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 #include "base/numbers.h"
 
@@ -55,12 +54,12 @@ LevelPlane UprightPlane(const LevelPlane& p, bool vertical, bool mirror) {
   return u;
 }
 
-// The level below which |fraction| of the plane's levels lie (every fourth
-// level sampled).
+// The level below which |fraction| of the plane's levels lie (every
+// seventh level sampled).
 double Percentile(const LevelPlane& p, double fraction) {
   std::vector<double> sample;
-  sample.reserve(p.values.size() / 4 + 1);
-  for (size_t i = 0; i < p.values.size(); i += 4) sample.push_back(p.values[i]);
+  sample.reserve(p.values.size() / 7 + 1);
+  for (size_t i = 0; i < p.values.size(); i += 7) sample.push_back(p.values[i]);
   const auto nth = sample.begin() + static_cast<std::ptrdiff_t>(fraction * (sample.size() - 1));
   std::nth_element(sample.begin(), nth, sample.end());
   return *nth;
@@ -102,12 +101,14 @@ struct Crossings {
 
 Crossings ScanLine(const double* row, int width, double dark, double contrast,
                    std::vector<double>& smooth) {
+  // Mean over x - 2 .. x + 2, fewer at the ends: a running sum.
+  double sum = 0;
+  int count = 0;
+  for (int i = 0; i < std::min(width, 2); ++i, ++count) sum += row[i];
   for (int x = 0; x < width; ++x) {
-    const int from = std::max(0, x - 2);
-    const int to = std::min(width - 1, x + 2);
-    double sum = 0;
-    for (int i = from; i <= to; ++i) sum += row[i];
-    smooth[x] = sum / (to - from + 1);
+    if (x + 2 < width) sum += row[x + 2], ++count;
+    if (x - 3 >= 0) sum -= row[x - 3], --count;
+    smooth[x] = sum / count;
   }
   const double low = dark + 0.3 * contrast;
   const double mid = dark + 0.5 * contrast;
@@ -148,12 +149,17 @@ void EdgeCentroids(const LevelPlane& u, const Line& line, double half, double co
     double sum = 0, moment = 0;
     const int first = static_cast<int>(std::ceil(centre - half - 0.5));
     const int last = static_cast<int>(std::floor(centre + half - 0.5));
+    // cos(pi (p - centre) / half) for p = j + 0.5, turned on step by step.
+    const double step = M_PI / half;
+    const double c1 = std::cos(step), s1 = std::sin(step);
+    double c = std::cos(step * (first + 0.5 - centre)), sn = std::sin(step * (first + 0.5 - centre));
     for (int j = first; j <= last; ++j) {
-      const double p = j + 0.5;
-      const double w = 0.54 + 0.46 * std::cos(M_PI * (p - centre) / half);
-      const double d = (row[j + 1] - row[j]) * w;
+      const double d = (row[j + 1] - row[j]) * (0.54 + 0.46 * c);
       sum += d;
-      moment += d * p;
+      moment += d * (j + 0.5);
+      const double next = c * c1 - sn * s1;
+      sn = sn * c1 + c * s1;
+      c = next;
     }
     if (sum <= 0.25 * contrast) continue;
     ys.push_back(y);
@@ -236,16 +242,19 @@ struct Lsf {
   double first = 0;  // distance of values[0], pixels
 };
 
-// The sum of lsf[k] e^(-2 pi i f k kEsfrBin).
+// |sum of lsf[k] e^(-2 pi i f k kEsfrBin)|, the phasor turned on step by step.
 double Magnitude(const std::vector<double>& lsf, double f) {
-  const std::complex<double> turn = std::polar(1.0, -2 * M_PI * f * kEsfrBin);
-  std::complex<double> phasor = 1;
-  std::complex<double> sum = 0;
+  const double angle = -2 * M_PI * f * kEsfrBin;
+  const double c1 = std::cos(angle), s1 = std::sin(angle);
+  double c = 1, sn = 0, re = 0, im = 0;
   for (double v : lsf) {
-    sum += v * phasor;
-    phasor *= turn;
+    re += v * c;
+    im += v * sn;
+    const double next = c * c1 - sn * s1;
+    sn = sn * c1 + c * s1;
+    c = next;
   }
-  return std::abs(sum);
+  return std::hypot(re, im);
 }
 
 double Sinc(double x) { return x == 0 ? 1 : std::sin(M_PI * x) / (M_PI * x); }
@@ -344,17 +353,13 @@ Lsf WindowedLsf(const Esf& esf, double rise) {
 }
 
 // The lowest frequency up to 1 c/p where the SFR falls to |level|: the
-// first 0.01 step at or below it, then bisection.
-std::optional<double> Crossing(const std::vector<double>& lsf, double dc, double level) {
-  double previous = 0;
-  for (int i = 1; i <= 100; ++i) {
-    const double f = i / 100.0;
-    if (SfrAt(lsf, dc, f) > level) {
-      previous = f;
-      continue;
-    }
-    double lo = previous, hi = f;
-    for (int n = 0; n < 40; ++n) {
+// first step of |curve| at or below it, then bisection on the SFR itself.
+std::optional<double> Crossing(const std::vector<double>& lsf, double dc,
+                               const std::vector<float_XY0>& curve, double level) {
+  for (size_t i = 1; i < curve.size(); ++i) {
+    if (curve[i].Y > level) continue;
+    double lo = curve[i - 1].X, hi = curve[i].X;
+    for (int n = 0; n < 32; ++n) {
       const double m = (lo + hi) / 2;
       (SfrAt(lsf, dc, m) > level ? lo : hi) = m;
     }
@@ -463,10 +468,10 @@ EsfrResult MeasureEsfr(const LevelPlane& plane) {
 
   // Refine twice: the centroids in a window sized from the rise, around the
   // line found before.
+  const std::optional<double> rise = RoughRise(BinEsf(u, line), u.width / 2.0);
+  if (!rise) return Fail(result, EsfrFailure::NoEdge);
+  const double half = std::max(4.0, kCentroidReach * *rise);
   for (int pass = 0; pass < 2; ++pass) {
-    const std::optional<double> rise = RoughRise(BinEsf(u, line), u.width / 2.0);
-    if (!rise) return Fail(result, EsfrFailure::NoEdge);
-    const double half = std::max(4.0, kCentroidReach * *rise);
     EdgeCentroids(u, line, half, contrast, ys, xs);
     if (static_cast<int>(ys.size()) < kMinRows) return Fail(result, EsfrFailure::TooFewRows);
     if (!FitLine(ys, xs, line)) return Fail(result, EsfrFailure::TooFewRows);
@@ -488,9 +493,9 @@ EsfrResult MeasureEsfr(const LevelPlane& plane) {
     const double f = i / 100.0;
     result.curve.push_back(float_XY0{f, SfrAt(lsf.values, dc, f)});
   }
-  result.mtf50 = Crossing(lsf.values, dc, 0.5);
-  result.mtf30 = Crossing(lsf.values, dc, 0.3);
-  result.mtf10 = Crossing(lsf.values, dc, 0.1);
+  result.mtf50 = Crossing(lsf.values, dc, result.curve, 0.5);
+  result.mtf30 = Crossing(lsf.values, dc, result.curve, 0.3);
+  result.mtf10 = Crossing(lsf.values, dc, result.curve, 0.1);
   result.mtfNyquist = SfrAt(lsf.values, dc, 0.5);
   result.rise = Rise(lsf.values, SmoothedPeak(lsf.values));
   for (size_t k = 0; k < esf.level.size(); ++k)
