@@ -509,6 +509,11 @@ EsfrResult MeasureEsfr(const PixelBuffer& crop, EsfrChannel channel) {
 
 // ---------------------------------------------------------------- the command
 
+void PlotEsfr(const EsfrResult& result, ChartSeriesSink& chart) {
+  chart.ClearSeries(kSeriesEsfr);
+  chart.AddPoints(kSeriesEsfr, result.curve, clSeriesDefault);
+}
+
 void ReportEsfr(const EsfrResult& result, EsfrChannel channel, QSize crop, int mainHeight,
                 ResultLog& log) {
   log.Append("");

@@ -90,6 +90,10 @@ inline double LinesPerPictureHeight(double cyclesPerPixel, int mainHeight) {
 
 // ---- the e-SFR command
 
+// Puts the curve of |result| into the chart's e-SFR series; a failed run
+// leaves the series empty.
+void PlotEsfr(const EsfrResult& result, ChartSeriesSink& chart);
+
 // The result-log lines of an e-SFR run on a main image |mainHeight| pixels
 // high: a heading, then the figures (a figure not found says so) or the
 // failure. The window and the command-line tool both print through this
