@@ -54,15 +54,27 @@ LevelPlane UprightPlane(const LevelPlane& p, bool vertical, bool mirror) {
   return u;
 }
 
-// The level below which |fraction| of the plane's levels lie (every
-// seventh level sampled).
-double Percentile(const LevelPlane& p, double fraction) {
-  std::vector<double> sample;
-  sample.reserve(p.values.size() / 7 + 1);
-  for (size_t i = 0; i < p.values.size(); i += 7) sample.push_back(p.values[i]);
-  const auto nth = sample.begin() + static_cast<std::ptrdiff_t>(fraction * (sample.size() - 1));
-  std::nth_element(sample.begin(), nth, sample.end());
-  return *nth;
+// The levels below which 2 % and above which 2 % of the plane's levels lie,
+// to a quarter level, from a histogram of every third level (clamped to
+// 0..255).
+struct Spread {
+  double dark = 0;
+  double bright = 0;
+};
+
+Spread LevelSpread(const LevelPlane& p) {
+  constexpr int kBins = 1024;
+  std::vector<int> histogram(kBins, 0);
+  int n = 0;
+  for (size_t i = 0; i < p.values.size(); i += 3, ++n)
+    ++histogram[static_cast<size_t>(std::clamp(p.values[i] * 4, 0.0, kBins - 1.0))];
+  const auto level = [&](int rank) {
+    int seen = 0;
+    for (int k = 0; k < kBins; ++k)
+      if ((seen += histogram[k]) > rank) return (k + 0.5) / 4;
+    return (kBins - 0.5) / 4;
+  };
+  return Spread{level(n / 50), level(n - 1 - n / 50)};
 }
 
 // ---------------------------------------------------------------- lines crossing the edge
@@ -102,13 +114,14 @@ struct Crossings {
 Crossings ScanLine(const double* row, int width, double dark, double contrast,
                    std::vector<double>& smooth) {
   // Mean over x - 2 .. x + 2, fewer at the ends: a running sum.
+  static constexpr double kInverse[] = {0, 1, 1.0 / 2, 1.0 / 3, 1.0 / 4, 1.0 / 5};
   double sum = 0;
   int count = 0;
   for (int i = 0; i < std::min(width, 2); ++i, ++count) sum += row[i];
   for (int x = 0; x < width; ++x) {
     if (x + 2 < width) sum += row[x + 2], ++count;
     if (x - 3 >= 0) sum -= row[x - 3], --count;
-    smooth[x] = sum / count;
+    smooth[x] = sum * kInverse[count];
   }
   const double low = dark + 0.3 * contrast;
   const double mid = dark + 0.5 * contrast;
@@ -403,18 +416,17 @@ LevelPlane ChannelPlane(const PixelBuffer& crop, EsfrChannel channel) {
   p.width = crop.width();
   p.height = crop.height();
   p.values.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height));
+  // Weights of red, green and blue.
+  double wr = 0.299, wg = 0.587, wb = 0.114;
+  if (channel != EsfrChannel::Luma) {
+    wr = channel == EsfrChannel::Red;
+    wg = channel == EsfrChannel::Green;
+    wb = channel == EsfrChannel::Blue;
+  }
   double* out = p.values.data();
   for (int y = 0; y < p.height; ++y) {
     const RGBTriple* row = Row(crop, y);
-    for (int x = 0; x < p.width; ++x) {
-      const RGBTriple& q = row[x];
-      switch (channel) {
-        case EsfrChannel::Luma: *out++ = 0.299 * q.red + 0.587 * q.green + 0.114 * q.blue; break;
-        case EsfrChannel::Red: *out++ = q.red; break;
-        case EsfrChannel::Green: *out++ = q.green; break;
-        case EsfrChannel::Blue: *out++ = q.blue; break;
-      }
-    }
+    for (int x = 0; x < p.width; ++x) *out++ = wr * row[x].red + wg * row[x].green + wb * row[x].blue;
   }
   return p;
 }
@@ -443,8 +455,9 @@ EsfrResult MeasureEsfr(const LevelPlane& plane) {
   if (u.height < kMinRows) return Fail(result, EsfrFailure::TooFewRows);
   if (u.width < kMinAcross) return Fail(result, EsfrFailure::TooNarrow);
 
-  const double dark = Percentile(u, 0.02);
-  const double contrast = Percentile(u, 0.98) - dark;
+  const Spread spread = LevelSpread(u);
+  const double dark = spread.dark;
+  const double contrast = spread.bright - dark;
   if (contrast < kMinContrast) return Fail(result, EsfrFailure::NoEdge);
 
   // Each line should cross from dark to bright once.
