@@ -89,6 +89,7 @@ TEST_F(CliTest, HelpListsEveryCommand) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.contains("--crop X,Y,W,H"));
   EXPECT_TRUE(run.out.contains("info IMAGE"));
+  EXPECT_TRUE(run.out.contains("esfr [--channel luma|r|g|b] IMAGE"));
 }
 
 TEST_F(CliTest, CropPaneIsTheDraggedRectangle) {
