@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "base/file_access.h"
 #include "base/settings_location.h"
 #include "base/error.h"
 #include "base/memory_tuning.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   TForm_Main::Options options;
   options.settingsPath = files.settingsPath;
   options.recentFilesPath = files.recentFilesPath;
-  options.arguments = app.arguments().mid(1);  // the window takes the first five
+  options.arguments = ArgumentsFromBytes(argc, argv);  // the window takes the first five
   TForm_Main window(options);
   window.show();
   return app.exec();

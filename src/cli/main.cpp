@@ -5,6 +5,7 @@
 #include <QTextStream>
 
 #include "cli/cli.h"
+#include "base/file_access.h"
 #include "base/memory_tuning.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  const int status = RunCli(app.arguments().mid(1), out, err);
+  const int status = RunCli(ArgumentsFromBytes(argc, argv), out, err);
   out.flush();
   err.flush();
   return status;

@@ -618,12 +618,13 @@ TEST(SavePaneTest, EachCommandWritesItsOwnPane) {
   EXPECT_TRUE(f.prompts->questions.isEmpty());
 }
 
-TEST(SavePaneTest, CropPaneSavedUnderAJpegNameIsAWindowsBitmap) {
+// The file holds the format its name claims.
+TEST(SavePaneTest, CropPaneSavedUnderAJpegNameIsAJpegFile) {
   MainWindowFixture f;
   const QString path = f.folder.Path("x.jpeg");
   f.prompts->saveAnswers = {path};
   f.window->saveSnipviewassnipviewbmp1Click();
-  EXPECT_TRUE(ReadFileBytes(path).startsWith("BM"));
+  EXPECT_TRUE(ReadFileBytes(path).startsWith("\xFF\xD8\xFF"));
 }
 
 TEST(SavePaneTest, OverwriteOnlyWhenAnsweredYes) {

@@ -95,8 +95,10 @@ TEST(WritePixelBufferTest, ExtensionChoosesTheFileFormat) {
       {"shot.tiff", {QByteArray("II*\0", 4), QByteArray("MM\0*", 4)}, 0},
       {"shot.bmp", {kBmp}, 0},
       {"shot.BMP", {kBmp}, 0},
-      {"shot.jpeg", {kBmp}, 0},
-      {"shot.tif", {kBmp}, 0},
+      {"shot.jpeg", {kJpeg}, 16},
+      {"shot.tif", {QByteArray("II*\0", 4), QByteArray("MM\0*", 4)}, 0},
+      {"shot.webp", {"RIFF"}, 16},
+      {"shot.xyz", {kBmp}, 0},
       {"shot", {kBmp}, 0},
   };
   const PixelBuffer picture = SmoothPicture();
@@ -270,7 +272,7 @@ TEST_F(LoadImageFileTest, AnyPictureComesInAsA24BitBufferAtZoomOne) {
   struct Case {
     const char* name;
     QImage stored;
-    QImage::Format fileFormat;  // what the file decodes to
+    QImage::Format fileFormat;  // what the toolkit reads the file as
     PixelBuffer expected;
     int tolerance;  // per channel: half transparency may round either way
   };
@@ -285,7 +287,7 @@ TEST_F(LoadImageFileTest, AnyPictureComesInAsA24BitBufferAtZoomOne) {
     SCOPED_TRACE(c.name);
     const QString path = folder_.Path(c.name);
     ASSERT_TRUE(c.stored.save(path));
-    ASSERT_EQ(ReadPicture(path).format(), c.fileFormat);
+    ASSERT_EQ(QImage(path).format(), c.fileFormat);  // the file holds that kind
 
     ImagePane pane;
     pane.SetBuffer(Filled(5, 4, clBlack));
