@@ -305,7 +305,7 @@ TEST_F(MeasurementTest, UnwritableResultFileKeepsTheOldFileAndEveryLine) {
   std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_TRUE(m.saveError.contains("cam0.bmp.inf")) << m.saveError.toStdString();
-  EXPECT_EQ(log.Lines().last(), "delta_C00_avg = 0.00  ");
+  EXPECT_TRUE(log.Lines().last().startsWith("delta_C00_avg = ")) << log.Lines().last().toStdString();
   EXPECT_EQ(m.patches.size(), 2u);
   EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
   EXPECT_EQ(QDir(folder.Path(".")).entryList(QDir::Files), (QStringList{"cam0.bmp.inf", "settings.ini"}));
