@@ -3,13 +3,15 @@
 // (counter "peak_x"). Built with OpenCV, the same files are read with its
 // imread in the same run for comparison.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "imaging/image_file.h"
@@ -61,49 +63,68 @@ long StatusKilobytes(const std::string& key) {
   return -1;
 }
 
-// The memory a load takes at its peak beyond what the process held before,
-// as a multiple of the buffer's size, measured in a child process whose
-// peak counter starts at its current size.
-double PeakMultiple(const std::function<void()>& load) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts anew
-    const long before = StatusKilobytes("VmRSS");
-    load();
-    const double multiple = (StatusKilobytes("VmHWM") - before) * 1024.0 / kBufferBytes;
-    (void)!write(pipeEnds[1], &multiple, sizeof multiple);
-    _exit(0);
-  }
-  double multiple = -1;
-  (void)!read(pipeEnds[0], &multiple, sizeof multiple);
-  waitpid(child, nullptr, 0);
-  close(pipeEnds[0]);
-  close(pipeEnds[1]);
-  return multiple;
+using Loader = void (*)(const std::string& path);
+
+void LoadWithSnipview(const std::string& path) {
+  const PixelBuffer buffer = ReadPixelBuffer(QString::fromStdString(path));
+  benchmark::DoNotOptimize(buffer.constBits());
 }
 
-void RunLoad(benchmark::State& state, const std::function<void()>& load) {
-  state.counters["peak_x"] = PeakMultiple(load);
-  for (auto _ : state) load();
+#ifdef SNIPVIEW_BENCH_OPENCV
+void LoadWithOpenCv(const std::string& path) {
+  const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
+  benchmark::DoNotOptimize(image.data);
 }
+#endif
+
+Loader LoaderNamed(const std::string& name) {
+#ifdef SNIPVIEW_BENCH_OPENCV
+  if (name == "opencv") return LoadWithOpenCv;
+#endif
+  return LoadWithSnipview;
+}
+
+// The memory one load takes at its peak beyond what the process held
+// before, as a multiple of the buffer's size. Measured in a fresh process
+// (this program started again with SNIPVIEW_PEAK_LOAD=loader:path), whose
+// peak counter knows nothing of this one's frames and files.
+double PeakMultiple(const char* loader, const QString& path) {
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("SNIPVIEW_PEAK_LOAD", QString(loader) + ":" + path);
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(), {});
+  if (!child.waitForFinished(120000)) return -1;
+  bool ok = false;
+  const double multiple = QString::fromUtf8(child.readAllStandardOutput()).trimmed().toDouble(&ok);
+  return ok ? multiple : -1;
+}
+
+// The child's side: loads the file once, prints the multiple and ends
+// before the benchmarks would start.
+const bool kPeakChild = [] {
+  const char* request = std::getenv("SNIPVIEW_PEAK_LOAD");
+  if (!request) return false;
+  const std::string text(request);
+  const size_t colon = text.find(':');
+  const long before = StatusKilobytes("VmRSS");
+  LoaderNamed(text.substr(0, colon))(text.substr(colon + 1));
+  std::printf("%f\n", (StatusKilobytes("VmHWM") - before) * 1024.0 / kBufferBytes);
+  std::fflush(stdout);
+  _exit(0);
+}();
 
 void BM_Snipview(benchmark::State& state, const char* extension) {
   const QString path = FrameFile(extension);
-  RunLoad(state, [&] {
-    const PixelBuffer buffer = ReadPixelBuffer(path);
-    benchmark::DoNotOptimize(buffer.constBits());
-  });
+  state.counters["peak_x"] = PeakMultiple("snipview", path);
+  for (auto _ : state) LoadWithSnipview(path.toStdString());
 }
 
 #ifdef SNIPVIEW_BENCH_OPENCV
 void BM_OpenCv(benchmark::State& state, const char* extension) {
-  const std::string path = FrameFile(extension).toStdString();
-  RunLoad(state, [&] {
-    const cv::Mat image = cv::imread(path, cv::IMREAD_COLOR);
-    benchmark::DoNotOptimize(image.data);
-  });
+  const QString path = FrameFile(extension);
+  state.counters["peak_x"] = PeakMultiple("opencv", path);
+  for (auto _ : state) LoadWithOpenCv(path.toStdString());
 }
 #endif
 
