@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QTimer>
+#include <csignal>
 
 #include "app/main_window.h"
 #include "app/mtf_commands.h"
@@ -11,6 +12,9 @@
 
 int main(int argc, char** argv) {
   KeepLargeBuffersForReuse();
+  // A write beyond the file size limit fails like one on a full disk (the
+  // old file stays, the reason is reported) instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Snipview");
 

@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -10,6 +12,9 @@
 
 int main(int argc, char** argv) {
   KeepLargeBuffersForReuse();
+  // A write beyond the file size limit fails like one on a full disk (the
+  // old file stays, the reason is reported) instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The command-line tool never opens a window. Without a desktop session
   // there is no runtime folder; give the windowless platform the one it would
   // fall back to, so that it does not warn about it on stderr.
