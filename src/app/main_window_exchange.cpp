@@ -17,6 +17,7 @@
 #include <QSplitter>
 
 #include "app/main_window.h"
+#include "base/file_access.h"
 #include "app/virtual_keys.h"
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
@@ -219,7 +220,7 @@ void TForm_Main::ListBox1Click(int row) {
   const QStringList fields = SplitLogFields(line);
   if (fields.size() < 2) return;
   const QString& path = fields[1];
-  if (!QFileInfo(path).isFile() || !IsImageFileName(path)) return;
+  if (!IsRegularFile(path) || !IsImageFileName(path)) return;
   if (!LoadImageFile(path, *Image1)) return;
   // The overlay follows the new picture, so that crops map onto it.
   ResetMaskPane(*Image1, *Image2);
