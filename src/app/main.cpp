@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <csignal>
 
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Snipview");
+  QApplication::setDesktopFileName("snipview");
+  QApplication::setWindowIcon(QIcon(":/snipview.svg"));
 
   // The settings and the recent files live beside the program; an installed
   // program, whose folder cannot be written, keeps them in the user's

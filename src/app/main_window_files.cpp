@@ -28,6 +28,7 @@
 #include "base/file_access.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
+#include "base/settings_location.h"
 #include "imaging/image_file.h"
 #include "imaging/image_pane.h"
 #include "imaging/pane_ops.h"
@@ -521,7 +522,7 @@ void TForm_Main::ShowfileinExplorer1Click() {
 }
 
 void TForm_Main::Action_Help_FileExecute() {
-  const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("help/page_7.html");
+  const QString page = ProgramDataFile(QCoreApplication::applicationDirPath(), "help/page_7.html");
   if (!QFileInfo(page).isFile())
     throw SnipviewError(QStringLiteral("The help page \"%1\" is missing.").arg(page));
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))

@@ -189,6 +189,18 @@ TEST(SettingsFilesTest, BesideTheProgramOrInTheUserConfiguration) {
   EXPECT_FALSE(FolderIsWritable(folder.Path("missing")));
 }
 
+TEST(SettingsFilesTest, ShippedDataBesideTheProgramOrInstalledUnderShare) {
+  TempFolder folder;
+  for (const char* sub : {"build/help", "prefix/share/snipview/help", "prefix/bin"}) QDir().mkpath(folder.Path(sub));
+  folder.WriteFile("build/help/page_7.html", "beside");
+  folder.WriteFile("prefix/share/snipview/help/page_7.html", "installed");
+  EXPECT_EQ(ProgramDataFile(folder.Path("build"), "help/page_7.html"), folder.Path("build/help/page_7.html"));
+  EXPECT_EQ(ProgramDataFile(folder.Path("prefix/bin"), "help/page_7.html"),
+            folder.Path("prefix/share/snipview/help/page_7.html"));
+  // Found nowhere: the place beside the program, which the message names.
+  EXPECT_EQ(ProgramDataFile(folder.Path("prefix/bin"), "help/other.html"), folder.Path("prefix/bin/help/other.html"));
+}
+
 // ------------------------------------------------------------------ styles
 
 TEST(StyleTest, ChosenStyleIsStoredAtCloseAndRestoredAtTheNextStart) {
