@@ -229,6 +229,15 @@ QWidget* TForm_Main::BuildPanel2() {
   }
   colour->addStretch();
   controlsLayout->addLayout(colour);
+
+  auto* bandPass = new QHBoxLayout;
+  UpDown_bandpass = NewUpDown("UpDown_bandpass", "Edit_bandpass", panel2Controls_, Edit_bandpass);
+  UpDown_bandpass->setRange(0, 100);
+  UpDown_bandpass->setValue(10);
+  bandPass->addWidget(new QLabel("+/-", panel2Controls_));
+  bandPass->addWidget(UpDown_bandpass);
+  bandPass->addStretch();
+  controlsLayout->addLayout(bandPass);
   controlsLayout->addStretch();
   return Panel2;
 }
