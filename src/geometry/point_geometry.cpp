@@ -20,6 +20,12 @@ bool FitsInt32(double value) { return value >= INT_MIN && value <= INT_MAX; }
 
 double Degrees(double radians) { return radians * kDegreesPerRadian + 0.0; }
 
+int RoundToPixel(double value) {
+  if (!(value > INT_MIN)) return INT_MIN;
+  if (!(value < INT_MAX)) return INT_MAX;
+  return static_cast<int>(Round(value));
+}
+
 bool CircleThrough3Points(QPoint a, QPoint b, QPoint c, QPoint& centre, double& radius) {
   // 128-bit integers: the squares of 32-bit coordinates and their products
   // stay exact, where 32 bits overflow for a 4K frame.

@@ -16,6 +16,10 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 // never shown for a level line.
 double Degrees(double radians);
 
+// Rounds a coordinate, which may lie far outside any image, to a pixel
+// held within the 32-bit range, where drawing and printing stay defined.
+int RoundToPixel(double value);
+
 // The circle through A, B and C: the centre rounded to whole pixels and the
 // distance from the rounded centre to A. The products are 64-bit and wider,
 // so points of any frame size give the same centre as exact arithmetic. False

@@ -1,7 +1,6 @@
 #include "geometry/point_measurements.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "base/numbers.h"
@@ -18,23 +17,15 @@ bool HasPoints(ResultLog& log, const TArrayOfTPoint& points, int needed, const c
   return false;
 }
 
-// Rounds a coordinate that may lie far outside the image into the 32-bit
-// range, where drawing and printing stay defined.
-int ClampedRound(double value) {
-  if (!(value > INT_MIN)) return INT_MIN;
-  if (!(value < INT_MAX)) return INT_MAX;
-  return static_cast<int>(Round(value));
-}
-
 double Distance(QPoint a, QPoint b) { return std::hypot(double(a.x()) - b.x(), double(a.y()) - b.y()); }
 
 // An end of the regression line at column |x|, moved along the line onto
 // the first or last row when it lies above or below the image. A level line
 // has no other column to move to and keeps its column.
 QPoint LineEnd(double k, double b, int x, int height) {
-  const int y = ClampedRound(k * x + b);
-  if (y < 0) return k == 0 ? QPoint(x, 0) : QPoint(ClampedRound(-b / k), 0);
-  if (y > height - 1) return k == 0 ? QPoint(x, height - 1) : QPoint(ClampedRound((height - 1 - b) / k), height - 1);
+  const int y = RoundToPixel(k * x + b);
+  if (y < 0) return k == 0 ? QPoint(x, 0) : QPoint(RoundToPixel(-b / k), 0);
+  if (y > height - 1) return k == 0 ? QPoint(x, height - 1) : QPoint(RoundToPixel((height - 1 - b) / k), height - 1);
   return QPoint(x, y);
 }
 
@@ -154,8 +145,8 @@ std::optional<RegressionFigures> LogRegression(ResultLog& log, const TArrayOfTPo
   for (const QPoint& p : points) {
     const double d = std::fabs(r.k * p.x() - p.y() + r.b) / std::sqrt(k2 + 1);
     r.distances.push_back(d);
-    r.feet.emplace_back(ClampedRound((p.x() + r.k * (p.y() - r.b)) / (k2 + 1)),
-                        ClampedRound((r.k * p.x() + k2 * p.y() + r.b) / (k2 + 1)));
+    r.feet.emplace_back(RoundToPixel((p.x() + r.k * (p.y() - r.b)) / (k2 + 1)),
+                        RoundToPixel((r.k * p.x() + k2 * p.y() + r.b) / (k2 + 1)));
     log.Append(Fmt("p0 distance =%3.1f", d));
   }
   return r;

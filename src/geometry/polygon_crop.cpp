@@ -143,7 +143,7 @@ QVector<QPoint> ParsePointString(const QString& text) {
 }
 
 std::optional<QString> PolygonCropRefusal(const QVector<QPoint>& points, QSize size) {
-  if (points.isEmpty()) return QStringLiteral("The point list is empty: point at the image and press P to add points");
+  if (points.isEmpty()) return QString(kEmptyPointList);
   if (points.size() < 3)
     return Fmt("A polygon needs at least 3 points, the point list holds %d", static_cast<int>(points.size()));
   const PolygonBox box = BoundingBox(points);

@@ -13,6 +13,9 @@
 // Polygon cut-outs and point texts. A point text reads "[(x,y),(x,y),...]"
 // (no blanks); the reader also takes blanks anywhere and a trailing comma.
 
+// The notice of the point-list commands when no point is marked.
+constexpr char kEmptyPointList[] = "The point list is empty: point at the image and press P to add points";
+
 // The corners of the smallest box that holds every point, both inclusive:
 // the box is (x1 - x0 + 1) x (y1 - y0 + 1) pixels.
 struct PolygonBox {
