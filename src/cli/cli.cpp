@@ -18,7 +18,7 @@ const QString kProgram = QStringLiteral("snipview-cli");
 
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
-  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands(), MtfCommands(), ColourChartCommands()})
+  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands(), MtfCommands(), ColourChartCommands(), GeometryCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }

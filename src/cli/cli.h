@@ -87,3 +87,4 @@ std::vector<CliCommand> ColourCommands();
 std::vector<CliCommand> SharpnessCommands();
 std::vector<CliCommand> ColourChartCommands();
 std::vector<CliCommand> MtfCommands();
+std::vector<CliCommand> GeometryCommands();
