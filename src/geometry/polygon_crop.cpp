@@ -19,6 +19,15 @@ struct Span {
   }
 };
 
+// The rows of the picture being cut, reached without the toolkit's
+// per-call checks.
+struct Rows {
+  explicit Rows(PixelBuffer& picture) : bits(picture.bits()), stride(picture.bytesPerLine()) {}
+  RGBTriple* operator[](int y) const { return reinterpret_cast<RGBTriple*>(bits + y * stride); }
+  uchar* bits;
+  qsizetype stride;
+};
+
 // A polygon side that is not level; it crosses the rows top..bottom - 1.
 struct Edge {
   double x0, y0, slope;  // x at row y is x0 + (y - y0) * slope
@@ -41,29 +50,34 @@ std::vector<Edge> SlopedEdges(const QVector<QPoint>& points) {
 // Copies the pixels of |source| inside the polygon (even-odd rule, pixel
 // positions at whole coordinates) and within |copyable| into |out|, whose
 // pixel (0, 0) is |origin| of the source. Row by row: only the sides that
-// cross a row are visited, and each run of inside pixels is one copy.
+// cross a row are visited, kept in the order of their crossings (which
+// changes little from one row to the next, so an insertion sort keeps it in
+// about linear time), and each run of inside pixels is one copy.
 void CopyInside(const PixelBuffer& source, const QVector<QPoint>& points, const Span& copyable, QPoint origin,
-                PixelBuffer& out) {
+                const Rows& out) {
+  struct Crossing {
+    double x;
+    const Edge* edge;
+  };
   const std::vector<Edge> edges = SlopedEdges(points);
-  std::vector<const Edge*> active;
-  std::vector<double> crossings;
+  std::vector<Crossing> active;
   size_t next = 0;
   const int firstRow = edges.empty() ? copyable.bottom + 1 : std::max(copyable.top, edges.front().top);
   for (int y = firstRow; y <= copyable.bottom; ++y) {
-    for (; next < edges.size() && edges[next].top <= y; ++next) active.push_back(&edges[next]);
-    std::erase_if(active, [y](const Edge* e) { return e->bottom <= y; });
+    for (; next < edges.size() && edges[next].top <= y; ++next) active.push_back({0, &edges[next]});
+    std::erase_if(active, [y](const Crossing& c) { return c.edge->bottom <= y; });
     if (active.empty()) {
       if (next == edges.size()) break;
       continue;
     }
-    crossings.clear();
-    for (const Edge* e : active) crossings.push_back(e->x0 + (y - e->y0) * e->slope);
-    std::sort(crossings.begin(), crossings.end());
+    for (Crossing& c : active) c.x = c.edge->x0 + (y - c.edge->y0) * c.edge->slope;
+    for (size_t i = 1; i < active.size(); ++i)
+      for (size_t j = i; j > 0 && active[j].x < active[j - 1].x; --j) std::swap(active[j], active[j - 1]);
     const RGBTriple* from = Row(source, y);
-    RGBTriple* to = Row(out, y - origin.y());
-    for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-      const double first = std::max(std::ceil(crossings[i]), double(copyable.left));
-      const double last = std::min(std::floor(crossings[i + 1]), double(copyable.right));
+    RGBTriple* to = out[y - origin.y()];
+    for (size_t i = 0; i + 1 < active.size(); i += 2) {
+      const double first = std::max(std::ceil(active[i].x), double(copyable.left));
+      const double last = std::min(std::floor(active[i + 1].x), double(copyable.right));
       if (first > last) continue;
       const int x = static_cast<int>(first);
       std::memcpy(to + (x - origin.x()), from + x, (static_cast<int>(last) - x + 1) * sizeof(RGBTriple));
@@ -74,7 +88,7 @@ void CopyInside(const PixelBuffer& source, const QVector<QPoint>& points, const 
 // Blackens the pixels of the straight line from |a| to |b| (both ends
 // included) that lie in |area|; only the part inside is walked, so far-away
 // points cost nothing.
-void BlackenLine(QPoint a, QPoint b, const Span& area, QPoint origin, PixelBuffer& out) {
+void BlackenLine(QPoint a, QPoint b, const Span& area, QPoint origin, const Rows& out) {
   const double dx = double(b.x()) - a.x();
   const double dy = double(b.y()) - a.y();
   const bool alongX = std::fabs(dx) >= std::fabs(dy);
@@ -92,7 +106,7 @@ void BlackenLine(QPoint a, QPoint b, const Span& area, QPoint origin, PixelBuffe
     const int y = alongX ? static_cast<int>(m) : major;
     if (!alongX && (m < area.left || m > area.right)) continue;
     if (alongX && (m < area.top || m > area.bottom)) continue;
-    Row(out, y - origin.y())[x - origin.x()] = RGBTriple{0, 0, 0};
+    out[y - origin.y()][x - origin.x()] = RGBTriple{0, 0, 0};
   }
 }
 
@@ -167,10 +181,11 @@ PolygonCut CropPolygon(const PixelBuffer& source, const QVector<QPoint>& points,
   const Span copyable = trim ? Span{raw.x0, raw.y0, raw.x1 - 1, raw.y1 - 1}.Meet(image) : image;
   const QPoint origin(area.left, area.top);
   cut.picture = NewPixelBuffer(area.right - area.left + 1, area.bottom - area.top + 1);
-  cut.picture.fill(Qt::black);
-  if (!copyable.Empty()) CopyInside(source, points, copyable, origin, cut.picture);
+  const Rows rows(cut.picture);
+  std::memset(rows.bits, 0, cut.picture.sizeInBytes());
+  if (!copyable.Empty()) CopyInside(source, points, copyable, origin, rows);
   for (qsizetype i = 0; i < points.size(); ++i)
-    BlackenLine(points[i], points[(i + 1) % points.size()], area, origin, cut.picture);
+    BlackenLine(points[i], points[(i + 1) % points.size()], area, origin, rows);
   return cut;
 }
 
