@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFrame>
 #include <QPalette>
+#include <optional>
 
 #include "app/prompts.h"
 #include "app/workspace.h"
@@ -162,22 +163,20 @@ void PointCommands::DrawCrossingOfFourPoints() {
   const TArrayOfTPoint& p = w_.PointList;
   const auto result = LogCrossing(w_, p);
   PaneCanvas& canvas = w_.Image2->Canvas();
-  if (result && result->crossing) {
-    const QPointF x = *result->crossing;
-    const QPoint crossing(RoundToPixel(x.x()), RoundToPixel(x.y()));
+  // Without a crossing only the two lines are drawn.
+  const std::optional<QPointF> x = result ? result->crossing : std::nullopt;
+  if (x) {
+    const QPoint crossing(RoundToPixel(x->x()), RoundToPixel(x->y()));
     SetPen(canvas, clYellow, 1, Qt::DashDotLine);
     Line(canvas, p[0], crossing);
     Line(canvas, p[2], crossing);
-    SetPen(canvas, clRed, 1, Qt::SolidLine);
-    Line(canvas, p[0], p[1]);
-    Line(canvas, p[2], p[3]);
-    DrawCrossColored(*w_.Image2, RoundToPixel(x.x() - 10), RoundToPixel(x.y() - 10), RoundToPixel(x.x() + 10),
-                     RoundToPixel(x.y() + 10), clGreen, 2);
-  } else {
-    SetPen(canvas, clRed, 1, Qt::SolidLine);
-    Line(canvas, p[0], p[1]);
-    Line(canvas, p[2], p[3]);
   }
+  SetPen(canvas, clRed, 1, Qt::SolidLine);
+  Line(canvas, p[0], p[1]);
+  Line(canvas, p[2], p[3]);
+  if (x)
+    DrawCrossColored(*w_.Image2, RoundToPixel(x->x() - 10), RoundToPixel(x->y() - 10), RoundToPixel(x->x() + 10),
+                     RoundToPixel(x->y() + 10), clGreen, 2);
 }
 
 void PointCommands::DrawPolyline() {

@@ -95,17 +95,13 @@ void BlackenLine(QPoint a, QPoint b, const Span& area, QPoint origin, const Rows
   const int from = alongX ? std::max(std::min(a.x(), b.x()), area.left) : std::max(std::min(a.y(), b.y()), area.top);
   const int to = alongX ? std::min(std::max(a.x(), b.x()), area.right) : std::min(std::max(a.y(), b.y()), area.bottom);
   for (int major = from; major <= to; ++major) {
-    double minor;
-    if (alongX) {
-      minor = dx == 0 ? a.y() : a.y() + (major - a.x()) * dy / dx;
-    } else {
-      minor = a.x() + (major - a.y()) * dx / dy;
-    }
-    const double m = std::nearbyint(minor);
-    const int x = alongX ? major : static_cast<int>(m);
-    const int y = alongX ? static_cast<int>(m) : major;
-    if (!alongX && (m < area.left || m > area.right)) continue;
-    if (alongX && (m < area.top || m > area.bottom)) continue;
+    const double minor = alongX ? (dx == 0 ? a.y() : a.y() + (major - double(a.x())) * dy / dx)
+                                : a.x() + (major - double(a.y())) * dx / dy;
+    // The minor coordinate lies between the ends', so it fits in 32 bits.
+    const int m = static_cast<int>(std::nearbyint(minor));
+    const int x = alongX ? major : m;
+    const int y = alongX ? m : major;
+    if (x < area.left || x > area.right || y < area.top || y > area.bottom) continue;
     out[y - origin.y()][x - origin.x()] = RGBTriple{0, 0, 0};
   }
 }

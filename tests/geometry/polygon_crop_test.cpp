@@ -128,6 +128,13 @@ TEST(CropPolygon, PointsOutsideTheImageAreCutToIt) {
   EXPECT_TRUE(IsBlack(huge.picture, 5, 0));   // the top side
   EXPECT_TRUE(IsBlack(huge.picture, 0, 5));   // the left side
   EXPECT_TRUE(Shows(huge.picture, 99, 79, source, 99, 79));
+  // Corners near the 32-bit limit: the diagonal side reaches the image
+  // along x = y, the upright one at x = 50.
+  const int low = -2147483600;
+  const PolygonCut far = CropPolygon(source, {{low, low}, {50, 50}, {50, low}}, false);
+  for (const int i : {0, 30, 49}) EXPECT_TRUE(IsBlack(far.picture, i, i)) << i;
+  EXPECT_TRUE(Shows(far.picture, 40, 10, source, 40, 10));
+  EXPECT_TRUE(IsBlack(far.picture, 10, 40));
 }
 
 TEST(PolygonCropRefusal, NoPointsTooFewOrOutside) {
