@@ -4,6 +4,7 @@
 #include "app/colour_commands.h"
 #include "app/grouping_commands.h"
 #include "app/mtf_commands.h"
+#include "app/point_commands.h"
 #include "app/sharpness_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
@@ -12,4 +13,5 @@ void InstallCommandSets(Workspace& workspace) {
   new ColourCommands(workspace);
   new ChartCommands(workspace);
   new GroupingCommands(workspace);
+  new PointCommands(workspace);
 }

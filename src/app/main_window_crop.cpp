@@ -262,7 +262,10 @@ bool TForm_Main::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
     Image1->hide();
     Image2->SetTransparent(false);
   }
-  if (key == Qt::Key_P) PointList.append(CurrentPoint);
+  if (key == Qt::Key_P) {
+    PointList.append(CurrentPoint);
+    for (const auto& added : hooks_.pointAdded) added();
+  }
   if (!IsArrow(virtualKey)) return false;
 
   if (virtualKey == LastArrowKey) {

@@ -104,3 +104,7 @@ bool DialogPrompts::ConfirmYesCancel(const QString& question) {
 void DialogPrompts::ShowError(const QString& message) {
   QMessageBox::critical(parent_, QStringLiteral("Snipview"), message, QMessageBox::Ok);
 }
+
+void DialogPrompts::ShowInformation(const QString& message) {
+  QMessageBox::information(parent_, QStringLiteral("Snipview"), message, QMessageBox::Ok);
+}

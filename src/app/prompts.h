@@ -16,6 +16,7 @@ class Prompts {
   // True only for "Yes".
   virtual bool ConfirmYesCancel(const QString& question) = 0;
   virtual void ShowError(const QString& message) = 0;
+  virtual void ShowInformation(const QString& message) = 0;
 };
 
 // Asks through the toolkit's dialogs and message boxes.
@@ -27,6 +28,7 @@ class DialogPrompts : public Prompts {
                           const QString& fileName) override;
   bool ConfirmYesCancel(const QString& question) override;
   void ShowError(const QString& message) override;
+  void ShowInformation(const QString& message) override;
 
  private:
   QWidget* parent_;

@@ -38,6 +38,10 @@ struct WorkspaceHooks {
   // position readouts are written (the cursor colour readout).
   std::vector<std::function<void()>> pointerMoved;
 
+  // Runs after the key P added the pointed pixel (CurrentPoint) to the
+  // point list.
+  std::vector<std::function<void()>> pointAdded;
+
   // Runs when Escape is released (closes the colour picker and stops the
   // cursor colour readout).
   std::vector<std::function<void()>> escapeReleased;

@@ -19,7 +19,8 @@ const QString kProgram = QStringLiteral("snipview-cli");
 
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
-  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands(), MtfCommands(), ColourChartCommands(), RegionsCommands()})
+  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands(), MtfCommands(), ColourChartCommands(), RegionsCommands(),
+                            GeometryCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }

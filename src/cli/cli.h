@@ -93,3 +93,4 @@ std::vector<CliCommand> SharpnessCommands();
 std::vector<CliCommand> ColourChartCommands();
 std::vector<CliCommand> MtfCommands();
 std::vector<CliCommand> RegionsCommands();
+std::vector<CliCommand> GeometryCommands();

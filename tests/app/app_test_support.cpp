@@ -31,6 +31,8 @@ bool ScriptedPrompts::ConfirmYesCancel(const QString& question) {
 
 void ScriptedPrompts::ShowError(const QString& message) { errors << message; }
 
+void ScriptedPrompts::ShowInformation(const QString& message) { informations << message; }
+
 MainWindowFixture::MainWindowFixture(const QStringList& arguments, bool show)
     : settingsPath(folder.Path("snipview.ini")), recentFilesPath(folder.Path("snipview.ReOpen")) {
   Open(arguments, show);

@@ -17,12 +17,14 @@ class ScriptedPrompts : public Prompts {
   std::deque<bool> confirmAnswers;   // true for "Yes"
   QStringList questions;             // every question asked
   QStringList errors;                // every error shown
+  QStringList informations;          // every information message shown
 
   QString OpenPictureFile(const QString& folder, const QString& defaultSuffix) override;
   QString SavePictureFile(const QString& filter, const QString& defaultSuffix,
                           const QString& fileName) override;
   bool ConfirmYesCancel(const QString& question) override;
   void ShowError(const QString& message) override;
+  void ShowInformation(const QString& message) override;
 };
 
 // A main window whose settings and recent-files files live in a temporary
