@@ -16,8 +16,9 @@ namespace {
 
 const char* const kNotValid = "not a valid MTF pattern";
 
-// Steps 2 to 4: size check, border scan and orientation. False after the
-// failure message.
+// The checks before the edge is fitted: the region is at least 10 x 10,
+// its borders differ somewhere, and it can be turned so that its bright side
+// is on the right. False after the failure message.
 bool CheckSizeAndTurn(PixelBuffer& crop, ResultLog& log) {
   const int w = crop.width();
   const int h = crop.height();
