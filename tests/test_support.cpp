@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <clocale>
 #include <stdexcept>
 
 TempFolder::TempFolder() {
@@ -19,4 +20,16 @@ QByteArray ReadFileBytes(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
+}
+
+GermanNumberLocale::GermanNumberLocale() : previousQt_(QLocale()) {
+  const char* current = std::setlocale(LC_NUMERIC, nullptr);
+  previousC_ = current ? current : "C";
+  active_ = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  if (active_) QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+GermanNumberLocale::~GermanNumberLocale() {
+  std::setlocale(LC_NUMERIC, previousC_.c_str());
+  QLocale::setDefault(previousQt_);
 }

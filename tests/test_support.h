@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -21,6 +22,26 @@ class TempFolder {
 };
 
 QByteArray ReadFileBytes(const QString& path);
+
+// Switches the C library's numbers and Qt's default locale to German, which
+// writes "," for decimals, and restores both afterwards. Active() is false
+// when the system has no "de_DE.UTF-8" locale: a test of locale independence
+// then checks nothing and must skip (GTEST_SKIP() << kNoGermanLocale).
+class GermanNumberLocale {
+ public:
+  GermanNumberLocale();
+  ~GermanNumberLocale();
+  GermanNumberLocale(const GermanNumberLocale&) = delete;
+  GermanNumberLocale& operator=(const GermanNumberLocale&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  QLocale previousQt_;
+  std::string previousC_;
+  bool active_ = false;
+};
+inline constexpr const char* kNoGermanLocale =
+    "the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)";
 
 #include <ostream>
 

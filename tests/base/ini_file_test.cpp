@@ -21,27 +21,6 @@ QStringList List(std::initializer_list<const char*> items) {
   return list;
 }
 
-// Switches to a locale that writes "," as the decimal separator, for both the
-// C library and Qt, and restores the previous ones afterwards.
-class GermanLocale {
- public:
-  GermanLocale() : previousQt_(QLocale()) {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    previousC_ = current ? current : "C";
-    // Not every system has the German locale; Qt's default still switches.
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  }
-  ~GermanLocale() {
-    std::setlocale(LC_NUMERIC, previousC_.c_str());
-    QLocale::setDefault(previousQt_);
-  }
-
- private:
-  QLocale previousQt_;
-  std::string previousC_;
-};
-
 TEST(IniFileTest, NewFileKeepsKeyOrderAndChangesValuesInPlace) {
   TempFolder folder;
   IniFile ini(folder.Path("new.ini"));
@@ -163,7 +142,8 @@ TEST(IniFileTest, ReadBoolIsTrueForNonZeroIntegers) {
 }
 
 TEST(IniFileTest, NumbersUseAPointWhateverTheLocale) {
-  GermanLocale german;
+  const GermanNumberLocale german;
+  if (!german.Active()) GTEST_SKIP() << kNoGermanLocale;
   TempFolder folder;
   IniFile ini(folder.WriteFile("float.ini",
                                "[s]\nf=3.25\ncomma=3,25\nneg= -0.5 \nword=abc\n"
