@@ -1,6 +1,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <clocale>
 #include <stdexcept>
 
@@ -32,4 +33,26 @@ GermanNumberLocale::GermanNumberLocale() : previousQt_(QLocale()) {
 GermanNumberLocale::~GermanNumberLocale() {
   std::setlocale(LC_NUMERIC, previousC_.c_str());
   QLocale::setDefault(previousQt_);
+}
+
+RestoredFile::RestoredFile(QString path) : path_(std::move(path)) {
+  if (QFileInfo(path_).isFile()) bytes_ = ReadFileBytes(path_);
+}
+
+RestoredFile::~RestoredFile() {
+  QFile::remove(path_);
+  if (!bytes_) return;
+  QFile file(path_);
+  if (file.open(QIODevice::WriteOnly)) file.write(*bytes_);
+}
+
+RestoredEnvironment::RestoredEnvironment(const char* name) : name_(name) {
+  if (qEnvironmentVariableIsSet(name_)) value_ = qgetenv(name_);
+}
+
+RestoredEnvironment::~RestoredEnvironment() {
+  if (value_)
+    qputenv(name_, *value_);
+  else
+    qunsetenv(name_);
 }

@@ -23,6 +23,34 @@ class TempFolder {
 
 QByteArray ReadFileBytes(const QString& path);
 
+// Puts a file back as it was (its bytes, or its absence) when the object
+// goes, for tests that change files they do not own.
+class RestoredFile {
+ public:
+  explicit RestoredFile(QString path);
+  ~RestoredFile();
+  RestoredFile(const RestoredFile&) = delete;
+  RestoredFile& operator=(const RestoredFile&) = delete;
+
+ private:
+  QString path_;
+  std::optional<QByteArray> bytes_;
+};
+
+// Puts an environment variable back as it was (its value, or its absence)
+// when the object goes.
+class RestoredEnvironment {
+ public:
+  explicit RestoredEnvironment(const char* name);
+  ~RestoredEnvironment();
+  RestoredEnvironment(const RestoredEnvironment&) = delete;
+  RestoredEnvironment& operator=(const RestoredEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<QByteArray> value_;
+};
+
 // Switches the C library's numbers and Qt's default locale to German, which
 // writes "," for decimals, and restores both afterwards. Active() is false
 // when the system has no "de_DE.UTF-8" locale: a test of locale independence

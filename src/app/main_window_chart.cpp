@@ -125,5 +125,5 @@ void TForm_Main::Action_delta_E_calculateionExecute() {
   view.patchMeasured = [this](const ChartPatch& patch, const ColorCheckerMeasurement& m) {
     DrawPatchMarks(*Image2, patch, m.cellWidth, m.cellHeight);
   };
-  MeasureColorChecker(Image1->Buffer(), Snipview->Buffer(), SettingsPath, CurrentFileName, save, *this, view);
+  MeasureColorChecker(Image1->Buffer(), SettingsPath, CurrentFileName, save, *this, view);
 }

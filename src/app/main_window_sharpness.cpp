@@ -93,12 +93,14 @@ void TForm_Main::Action_SFRExecute() {
   SelectLast();
 
   // The result label below the crop area: on the main image with a red
-  // frame around the area when asked for and measured, else on the mask.
+  // frame around the area when asked for, else on the mask. A failed run
+  // has no figure to show; its lines say why.
+  if (!result.rise) return;
   const int x0 = CropOrigin.x();
   const int y0 = CropOrigin.y();
   ImagePane* target = Image2;
   const QAction* markOnPicture = Command("Also_Mark_SFR_result_on_picture");
-  if (markOnPicture && markOnPicture->isChecked() && result.rise > 0) {
+  if (markOnPicture && markOnPicture->isChecked() && *result.rise > 0) {
     DrawRedRect(*Image1, x0, y0, x0 + CropWidth, y0 + CropHeight);
     target = Image1;
   }
@@ -107,7 +109,7 @@ void TForm_Main::Action_SFRExecute() {
   // The canvas writes text in its pen colour; the pen itself stays as it was.
   const PackedColor penColor = canvas.pen.color;
   canvas.pen.color = PackColor(255, 0, 128);
-  canvas.TextOut(x0 + 2, y0 + CropHeight + 2, Fmt("SFR:%3.2f", result.rise));
+  canvas.TextOut(x0 + 2, y0 + CropHeight + 2, Fmt("SFR:%3.2f", *result.rise));
   canvas.pen.color = penColor;
 }
 

@@ -3,8 +3,11 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
+#include "base/error.h"
 #include "imaging/image_file.h"
 
 void NormalizeTo24Bit(ImagePane& pane) { pane.SetBuffer(ToPixelBuffer(pane.Buffer())); }
@@ -29,11 +32,18 @@ void ClonePane(const ImagePane& source, ImagePane& target) {
 }
 
 PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2) {
-  const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                   QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
-  if (area.width() < 1 || area.height() < 1) return {};
+  const int64_t width = int64_t{std::max(x1, x2)} - std::min(x1, x2);
+  const int64_t height = int64_t{std::max(y1, y2)} - std::min(y1, y2);
+  if (width < 1 || height < 1) return {};
+  PixelBuffer crop;
+  if (width <= std::numeric_limits<int>::max() && height <= std::numeric_limits<int>::max())
+    crop = NewPixelBuffer(static_cast<int>(width), static_cast<int>(height));
+  if (crop.isNull())
+    throw SnipviewError(QStringLiteral("Cannot make an image of %1 x %2 pixels: not enough memory")
+                            .arg(width)
+                            .arg(height));
+  const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)), crop.size());
   const PixelBuffer from = ToPixelBuffer(source);
-  PixelBuffer crop = NewPixelBuffer(area.width(), area.height());
   const QRect inside = area & from.rect();
   if (inside != area) crop.fill(Qt::black);
   if (inside.isEmpty()) return crop;

@@ -110,7 +110,7 @@ TEST_F(SharpnessWindowTest, MarkOnPicturePaintsTheFrameAndLabelOnTheMainImage) {
   EXPECT_EQ(W().Image2->Buffer(), maskBefore);
 }
 
-TEST_F(SharpnessWindowTest, AFailureLogsItAndLabelsMinusOneOnTheMask) {
+TEST_F(SharpnessWindowTest, AFailureLogsItAndPaintsNoFigure) {
   W().Command("Also_Mark_SFR_result_on_picture")->setChecked(true);
   Crop(20, 20, 60, 60);  // uniform grey
   const PixelBuffer mainBefore = W().Image1->Buffer();
@@ -119,8 +119,8 @@ TEST_F(SharpnessWindowTest, AFailureLogsItAndLabelsMinusOneOnTheMask) {
                                          "Fail: not a valid pattern"}));
   EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
   EXPECT_EQ(W().Image1->Buffer(), mainBefore);
-  // "SFR:-1.00" on the mask, below the area.
-  EXPECT_GT(LabelPixels(*W().Image2, QRect(22, 82, 120, 30)), 20);
+  // No label below the area: the run measured no rise.
+  EXPECT_EQ(LabelPixels(*W().Image2, QRect(22, 82, 120, 30)), 0);
 }
 
 TEST_F(SharpnessWindowTest, EveryCropCommitRunsTheSfrAgain) {
