@@ -2,7 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <clocale>
+#include <csignal>
+#include <cstring>
 #include <stdexcept>
 
 TempFolder::TempFolder() {
@@ -56,3 +61,23 @@ RestoredEnvironment::~RestoredEnvironment() {
   else
     qunsetenv(name_);
 }
+
+FileSizeLimit::FileSizeLimit(long bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  previous_ = limit.rlim_cur;
+  // Without this the kernel stops the process instead of failing the write.
+  previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(previous_);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, previousHandler_);
+}
+
+QString FileSizeLimit::Reason() { return QString::fromLocal8Bit(std::strerror(EFBIG)); }

@@ -51,6 +51,26 @@ class RestoredEnvironment {
   std::optional<QByteArray> value_;
 };
 
+// Lowers the size limit for files this process writes, so that writing a
+// longer file fails as on a full disk, and restores it afterwards. Nothing
+// may be printed while the limit holds: it applies to a log file that the
+// test output is redirected to as well.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Active() const { return active_; }
+  // The system's words for a write beyond the limit.
+  static QString Reason();
+
+ private:
+  unsigned long long previous_ = 0;
+  void (*previousHandler_)(int) = nullptr;
+  bool active_ = false;
+};
+
 // Switches the C library's numbers and Qt's default locale to German, which
 // writes "," for decimals, and restores both afterwards. Active() is false
 // when the system has no "de_DE.UTF-8" locale: a test of locale independence

@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <utility>
 
 #include "base/error.h"
+#include "base/file_write.h"
 #include "base/numbers.h"
 
 // The file is handled as a list of raw lines, each with its own line end, so
@@ -206,28 +206,9 @@ Document LoadForWrite(const QString& path) {
   return Document::Parse(bytes);
 }
 
-// The new content goes to a temporary file that replaces the old one only
-// when it was written completely. The file is unbuffered on purpose: with a
-// write buffer, a short write during commit() (disk full, size limit) goes
-// unnoticed and a truncated file replaces the old one. Unbuffered, every
-// write reports what it really wrote, and writing on after a short write
-// brings out the system's reason.
 void Save(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    ThrowWriteError(path, file.errorString());
-  qsizetype written = 0;
-  while (written < bytes.size()) {
-    const qint64 count =
-        file.write(bytes.constData() + written, bytes.size() - written);
-    if (count <= 0) {
-      const QString reason = file.errorString();
-      file.cancelWriting();
-      ThrowWriteError(path, reason);
-    }
-    written += count;
-  }
-  if (!file.commit()) ThrowWriteError(path, file.errorString());
+  const QString reason = WriteWholeFile(path, bytes);
+  if (!reason.isEmpty()) ThrowWriteError(path, reason);
 }
 
 // Names that the file could not hold as given are refused: they would read

@@ -5,10 +5,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "base/error.h"
+#include "base/file_write.h"
 
 bool IsImageFileName(const QString& fileName) {
   static const QStringList kExtensions = {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"};
@@ -72,10 +72,8 @@ QByteArray EncodeWithCodec(const QString& fileName, const QImage& picture, const
 }
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) ThrowWriteError(fileName, file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    ThrowWriteError(fileName, file.errorString());
+  const QString reason = WriteWholeFile(fileName, bytes);
+  if (!reason.isEmpty()) ThrowWriteError(fileName, reason);
 }
 
 void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jpegQuality) {

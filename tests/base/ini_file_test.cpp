@@ -1,13 +1,11 @@
 #include "base/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <clocale>
-#include <csignal>
 #include <string>
 
 #include "base/error.h"
@@ -271,30 +269,6 @@ TEST(IniFileTest, RefusesNamesTheFileCannotHold) {
   EXPECT_EQ(ReadFileBytes(ini.Path()), before);
 }
 
-// Lowers the size limit for files this process writes, so that writing a
-// longer file fails, and restores it afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    // Without this the kernel stops the process instead of failing the write.
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  bool Active() const { return active_; }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = SIG_DFL;
-  bool active_ = false;
-};
-
 TEST(IniFileTest, FailedWriteLeavesTheOldFileUntouched) {
   TempFolder folder;
   const QByteArray before = "[a]\r\nk=1\r\n; keep me\r\n";
@@ -315,6 +289,7 @@ TEST(IniFileTest, FailedWriteLeavesTheOldFileUntouched) {
   ASSERT_TRUE(limited);
   EXPECT_TRUE(message.contains(QDir::toNativeSeparators(ini.Path())))
       << message.toStdString();
+  EXPECT_TRUE(message.endsWith(FileSizeLimit::Reason())) << message.toStdString();
   EXPECT_EQ(ReadFileBytes(ini.Path()), before);
   EXPECT_EQ(QDir(folder.Path("")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             List({"keep.ini"}));
