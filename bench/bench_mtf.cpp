@@ -10,9 +10,9 @@
 
 #include "base/tick_counter.h"
 #include "imaging/image_pane.h"
-#include "sharpness/chart_window.h"
+#include "app/chart_window.h"
 #include "sharpness/mtf.h"
-#include "sharpness/mtf_python_form.h"
+#include "app/mtf_python_form.h"
 #include "sharpness/python_engine.h"
 #include "sharpness/slanted_edge.h"
 

@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QTimer>
 
 #include "app/main_window.h"
+#include "app/mtf_commands.h"
 #include "base/settings_location.h"
 #include "base/error.h"
 #include "base/memory_tuning.h"
@@ -30,5 +32,7 @@ int main(int argc, char** argv) {
   options.arguments = app.arguments().mid(1);  // the window takes the first five
   TForm_Main window(options);
   window.show();
+  // The interpreter starts while the user looks at the window.
+  QTimer::singleShot(0, [] { WarmUpMtfInterpreter(); });
   return app.exec();
 }

@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/command_set.h"
+#include "app/command_sets.h"
 #include "app/joystick_pad.h"
 #include "base/error.h"
 #include "imaging/image_pane.h"
@@ -75,9 +77,6 @@ TForm_Main::TForm_Main(const Options& options, std::unique_ptr<Prompts> prompts,
   SettingsPath = options.settingsPath;
   RecentFilesPath = options.recentFilesPath;
   BuildLayout();
-  BuildSharpnessControls();
-  BuildMtfControls();
-  BuildColourControls();
   BuildMenus();
   setAcceptDrops(true);
   for (QWidget* dropTarget : {static_cast<QWidget*>(Image2), static_cast<QWidget*>(Snipview),
@@ -92,7 +91,11 @@ TForm_Main::TForm_Main(const Options& options, std::unique_ptr<Prompts> prompts,
   FormCreate(options.arguments);
 }
 
-TForm_Main::~TForm_Main() { qApp->removeEventFilter(this); }
+TForm_Main::~TForm_Main() {
+  qApp->removeEventFilter(this);
+  // The command sets go while the workspace they work in is still whole.
+  qDeleteAll(findChildren<CommandSet*>(QString(), Qt::FindDirectChildrenOnly));
+}
 
 // ---------------------------------------------------------------- layout
 
@@ -180,7 +183,7 @@ QWidget* TForm_Main::BuildPanel2() {
   controlsLayout->addWidget(Label2);
   buttonGrid_ = new QGridLayout;
   controlsLayout->addLayout(buttonGrid_);
-  Button4 = AddButton("Button4", "Clean Mark", &TForm_Main::Button4Click);
+  Button4 = AddButton("Button4", "Clean Mark", Call(this, &TForm_Main::Button4Click));
 
   auto* readouts = new QHBoxLayout;
   auto* labels = new QVBoxLayout;
@@ -261,22 +264,23 @@ QWidget* TForm_Main::BuildPanel3() {
   return Panel3;
 }
 
-QPushButton* TForm_Main::AddButton(const QString& name, const QString& caption,
-                                   void (TForm_Main::*handler)()) {
+QPushButton* TForm_Main::AddButton(const QString& name, const QString& caption, std::function<void()> handler) {
   auto* button = new QPushButton(caption, panel2Controls_);
   button->setObjectName(name);
   const int index = buttonGrid_->count();
   buttonGrid_->addWidget(button, index / 2, index % 2);
-  connect(button, &QPushButton::clicked, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+  connect(button, &QPushButton::clicked, this, [this, handler] { RunCommand(handler); });
   return button;
 }
 
 // ---------------------------------------------------------------- menus
 
+// The spine's own menus come first; each command set adds its buttons and
+// menus after them, in the order InstallCommandSets makes the sets.
 void TForm_Main::BuildMenus() {
-  for (const auto& table : {FileCommands(), CropAreaCommands(), ExchangeCommands(), SharpnessMenuCommands(), MtfMenuCommands(),
-                            ColourMenuCommands(), ColourChartMenuCommands()})
+  for (const auto& table : {FileCommands(), CropAreaCommands(), ExchangeCommands()})
     for (const MenuCommand& command : table) AddMenuCommand(command);
+  InstallCommandSets(*this);
   StyleMenu = MenuAt("Style");
 }
 
@@ -310,7 +314,7 @@ void TForm_Main::AddMenuCommand(const MenuCommand& command) {
   menu->addAction(action);
   if (command.handler) {
     const auto handler = command.handler;
-    connect(action, &QAction::triggered, this, [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] { RunCommand(handler); });
   }
 }
 
@@ -338,6 +342,8 @@ void TForm_Main::SelectLast() {
 }
 
 void TForm_Main::Clear() { ListBox1->clear(); }
+
+void TForm_Main::PaintLogNow() { ListBox1->repaint(); }
 
 QStringList TForm_Main::LogLines() const {
   QStringList lines;

@@ -1,55 +1,37 @@
 #pragma once
 
-#include <QColor>
 #include <QMainWindow>
 #include <QPoint>
-#include <QSpinBox>
 #include <QStringList>
-#include <QVector>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <vector>
 
-#include "app/menu_command.h"
 #include "app/prompts.h"
-#include "app/workspace_hooks.h"
-#include "base/result_log.h"
-#include "colour/colour_types.h"
+#include "app/workspace.h"
 
 class ImagePane;
-class JoystickPad;
 class QAction;
-class QFrame;
 class QGridLayout;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
 class QSplitter;
 class QTimer;
 class ScrollBox;
-class TForm_chart;
-class TMTF_Python_Form;
 
 // Renders an SVG file into the pane at the pane's current buffer height,
 // keeping the drawing's aspect ratio, and logs the size it chose.
 void LoadSvgToImage(const QString& fileName, ImagePane& pane, ResultLog& log);
 
-// A spin box whose edit field is reachable by name, like an edit with its
-// up-down buttons.
-class UpDownEdit : public QSpinBox {
-  Q_OBJECT
- public:
-  using QSpinBox::QSpinBox;
-  QLineEdit* Edit() const { return lineEdit(); }
-};
-
-// The main window: the workspace in which every command runs. It shows the
-// main image pane Image1 with the mask overlay Image2 laid over it, the crop
-// pane Snipview and the result log ListBox1, and holds the workspace state.
-// The handlers are defined by subsystem in main_window_*.cpp.
-class TForm_Main : public QMainWindow, public ResultLog {
+// The main window, the spine of the program: it lays out the main image
+// pane Image1 with the mask overlay Image2 laid over it, the crop pane
+// Snipview and the result log ListBox1; it owns the crop area, start-up and
+// files, the pane exchange and the result log, and implements the Workspace
+// in which the command sets of the subsystems (src/app/*_commands.*) work.
+// Its own handlers are defined in main_window_<topic>.cpp.
+class TForm_Main : public QMainWindow, public Workspace {
   Q_OBJECT
  public:
   struct Options {
@@ -69,71 +51,49 @@ class TForm_Main : public QMainWindow, public ResultLog {
   void Clear() override;
   QStringList LogLines() const;
 
-  WorkspaceHooks& Hooks() { return hooks_; }
-  // The action of a menu command by its object name, or null.
-  QAction* Command(const QString& name) const;
-  void AddMenuCommand(const MenuCommand& command);
-  // A measurement button in the button area of Panel2.
-  QPushButton* AddButton(const QString& name, const QString& caption, void (TForm_Main::*handler)());
+  // Workspace
+  QWidget* Window() override { return this; }
+  WorkspaceHooks& Hooks() override { return hooks_; }
+  void AddMenuCommand(const MenuCommand& command) override;
+  QPushButton* AddButton(const QString& name, const QString& caption, std::function<void()> handler) override;
+  QAction* Command(const QString& name) const override;
+  void RunCommand(const std::function<void()>& command) override;
+  Prompts& UserPrompts() override { return *prompts_; }
+  void ShowImageSize() override;
+  void PaintLogNow() override;
 
   // ---- controls (designer names)
-  ScrollBox* ScrollBox1;
-  ImagePane* Image1;
-  ImagePane* Image2;
   QSplitter* Splitter1;
   QWidget* Panel1;
   QWidget* Panel2;
   QListWidget* ListBox1;
   QSplitter* Splitter2;
-  ScrollBox* ScrollBox2;
-  ImagePane* Snipview;
   QWidget* Panel3;
   QLabel* Label_rate;
   QLabel* Label_size;
   QLabel* Label2;
   QLabel* Label1;
-  QLabel* Label_color;
-  QLabel* LabelLab;
-  QLabel* Label_CIEXYZ;
-  QLabel* Label_Cursor_Pos;
   QLabel* Label_crop_image_xy;
   QLabel* Label_crop_xy;
-  QFrame* Shape1;
-  QLabel* StatusPanel0;
-  QLabel* StatusPanel1;
-  JoystickPad* Chart1;
   QTimer* Timer1;
-  UpDownEdit* UpDown_R;
-  UpDownEdit* UpDown_G;
-  UpDownEdit* UpDown_B;
-  QLineEdit* Edit_R;
-  QLineEdit* Edit_G;
-  QLineEdit* Edit_B;
   QPushButton* Button4;
   QMenu* PopupMenu1;
   QMenu* PopupMenu2;
   QMenu* StyleMenu;
   QMenu* RecentMenu;
 
-  // ---- workspace state
-  QPoint CropOrigin;          // x0, y0 in main-image pixels
-  int CropWidth = 0;          // w; negative while dragging left
-  int CropHeight = 0;         // h; negative while dragging up
+  // ---- state of the spine
   bool CropDragging = false;
   bool RightButtonDown = false;
   QPoint CurrentPoint;
   double MainRate = 1.0;
   double CropRate = 1.0;
-  QString LastMeasurement;    // button name of the last measurement; empty: none
   int DragModeKey = 0;
   int LastArrowKey = 0;
   int ArrowRepeatCount = 0;
   QPoint CropPaneDragAnchor;
-  QVector<QPoint> PointList;
   QStringList RecentFiles;
-  QString CurrentFileName;
   QString CurrentStyleName;
-  QString SettingsPath;
   QString RecentFilesPath;
   QString OpenDialogFolder;
 
@@ -161,7 +121,6 @@ class TForm_Main : public QMainWindow, public ResultLog {
   void CommitCrop(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y,
                   bool releasePointInBufferPixels);
   void ShowMainRate();
-  void ShowImageSize();
   void N111Click();
   void fitin1Click();
   void fitincrop1Click();
@@ -232,63 +191,6 @@ class TForm_Main : public QMainWindow, public ResultLog {
   void listallvar1Click();
   void Panel1Resize();
 
-  // ---- sharpness (main_window_sharpness.cpp)
-  QPushButton* Button_SFR_CALC = nullptr;
-  QPushButton* Button3 = nullptr;
-  TForm_chart* Form_chart = nullptr;  // made at the first activation
-  void BuildSharpnessControls();
-  // The chart window; made now if the window was not activated yet.
-  TForm_chart* SharpnessChart();
-  void Action_SFRExecute();
-  void Button_SFR_CALCMouseDown(bool doubleClick);
-  void FSRChart1Click();
-  void Button3Click();
-
-  // ---- MTF (main_window_mtf.cpp)
-  QPushButton* Button_MTF = nullptr;
-  TMTF_Python_Form* MTF_Python_Form = nullptr;  // made at the first MTF command
-  // Starts the first-use check's programs (program and arguments each) and
-  // gives the wait for their standard output; tests script it.
-  std::function<std::function<QStringList()>(const QList<QStringList>&)> RunPythonCheck;
-  void BuildMtfControls();
-  // The interpreter window; made now, with the first-use check, if it does
-  // not exist yet.
-  TMTF_Python_Form* MtfPythonForm();
-  void Action_MTFExecute();
-  void MTFPythonPage1Click();
-
-  // ---- colour (main_window_colour.cpp)
-  QPushButton* Button_SNR_WIKI = nullptr;
-  QTimer* Timer_get_any_color = nullptr;  // the cursor colour readout, 500 ms
-  TCIE_Lab LastPatchLab;                  // L*a*b* of the previous SNR_WIKI patch
-  QPoint LastCursorColorPos;              // screen position of the last readout
-  // Where the readout reads the pointer and the screen; tests script them.
-  std::function<std::optional<QPoint>()> ReadCursorPosition;
-  std::function<std::optional<QColor>(QPoint)> ReadScreenPixel;
-  void BuildColourControls();
-  void RGBtoLab1Click();
-  void LabtoRGB1Click();
-  void DeltaE00LabLab1Click();
-  void DeltaE94LabLab1Click();
-  void DeltaC00LabLab1Click();
-  void DeltaColorArraycalc1Click();
-  void Action_SNRExecute();
-  void Action_SNR_WIKIExecute();
-  void FillAvgColortoImage1Originalposition1Click();
-  void Timer_get_any_colorTimer();
-  void CursorColorReadout();
-  void Shape1MouseDown(Qt::MouseButton button, bool doubleClick);
-
-  // ---- colour chart (main_window_chart.cpp)
-  void Action_color_check_patternExecute();
-  void Loadpattern0forminitoimage11Click();
-  void Loadpattern1formini1Click();
-  void Loadpattern2formini1Click();
-  void Action_get_colorcheck_by_numberExecute();
-  void debuginfo1Click();
-  void finexritePatternposition1Click();
-  void Action_delta_E_calculateionExecute();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -307,11 +209,13 @@ class TForm_Main : public QMainWindow, public ResultLog {
   void LoadMostRecentFile();
   void LoadArguments(const QStringList& arguments);
   void BuildMenus();
+  std::vector<MenuCommand> FileCommands();
+  std::vector<MenuCommand> CropAreaCommands();
+  std::vector<MenuCommand> ExchangeCommands();
   QMenu* MenuAt(const QString& path);
   bool HandlePaneMouse(ImagePane* pane, QEvent* event);
   bool HandleDragAndDrop(QObject* watched, QEvent* event);
   bool HandleExchangeEvent(QObject* watched, QEvent* event);
-  void RunCommand(const std::function<void()>& command);
   void CenteredCrop(int width, int height);
   void ShowPointerReadout(const ImagePane& pane, int X, int Y);
   void CommitWorkspaceHooks(Qt::KeyboardModifiers shift);

@@ -46,21 +46,21 @@ double BufferPerScreenPixel(const ImagePane& pane) {
 
 }  // namespace
 
-std::vector<MenuCommand> CropAreaCommands() {
+std::vector<MenuCommand> TForm_Main::CropAreaCommands() {
   return {
-      {"&View", "1:1( Actual Size) (Click Mouse Middle Button)", "N111", &TForm_Main::N111Click},
-      {"&View", "Fit in Image1 and 2", "fitin1", &TForm_Main::fitin1Click},
-      {"&View", "Scale Up x1.2 (Alt+Scroller)", "Action_scaleby_up", &TForm_Main::Action_scaleby_upExecute},
-      {"&View", "Scale Down x0.8 (Alt+Scroller)", "Action_scaleby_down", &TForm_Main::Action_scaleby_downExecute},
-      {"&View", "Crop_45x90_center", "Action_Crop_45x90_center", &TForm_Main::Action_Crop_45x90_centerExecute,
+      {"&View", "1:1( Actual Size) (Click Mouse Middle Button)", "N111", Call(this, &TForm_Main::N111Click)},
+      {"&View", "Fit in Image1 and 2", "fitin1", Call(this, &TForm_Main::fitin1Click)},
+      {"&View", "Scale Up x1.2 (Alt+Scroller)", "Action_scaleby_up", Call(this, &TForm_Main::Action_scaleby_upExecute)},
+      {"&View", "Scale Down x0.8 (Alt+Scroller)", "Action_scaleby_down", Call(this, &TForm_Main::Action_scaleby_downExecute)},
+      {"&View", "Crop_45x90_center", "Action_Crop_45x90_center", Call(this, &TForm_Main::Action_Crop_45x90_centerExecute),
        QKeySequence("Ctrl+F2")},
-      {"&View", "Crop_90x45_center", "Action_Crop_90x45_center", &TForm_Main::Action_Crop_90x45_centerExecute,
+      {"&View", "Crop_90x45_center", "Action_Crop_90x45_center", Call(this, &TForm_Main::Action_Crop_90x45_centerExecute),
        QKeySequence("Shift+F2")},
-      {"&View", "Crop_22x46_center", "Action_Crop_22x46_center", &TForm_Main::Action_Crop_22x46_centerExecute},
-      {"&View", "Crop_46x22_center", "Action_Crop_46x22_center", &TForm_Main::Action_Crop_46x22_centerExecute,
+      {"&View", "Crop_22x46_center", "Action_Crop_22x46_center", Call(this, &TForm_Main::Action_Crop_22x46_centerExecute)},
+      {"&View", "Crop_46x22_center", "Action_Crop_46x22_center", Call(this, &TForm_Main::Action_Crop_46x22_centerExecute),
        QKeySequence("Shift+F1")},
-      {"PopupMenu2", "Fit in (Snipview)", "fitincrop1", &TForm_Main::fitincrop1Click},
-      {"PopupMenu2", "crop50p", "crop50p1", &TForm_Main::crop50p1Click},
+      {"PopupMenu2", "Fit in (Snipview)", "fitincrop1", Call(this, &TForm_Main::fitincrop1Click)},
+      {"PopupMenu2", "crop50p", "crop50p1", Call(this, &TForm_Main::crop50p1Click)},
   };
 }
 

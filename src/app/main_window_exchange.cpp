@@ -53,20 +53,20 @@ QStringList SplitLogFields(const QString& line) {
 
 }  // namespace
 
-std::vector<MenuCommand> ExchangeCommands() {
+std::vector<MenuCommand> TForm_Main::ExchangeCommands() {
   return {
-      {"&Image", "Swap Image1 <-->Snipview", "SwapImage1Snipview1", &TForm_Main::SwapImage1Snipview1Click},
-      {"&Image", "Swap Image1 <--> Image2", "SwapImage1andImage21", &TForm_Main::SwapImage1andImage21Click},
-      {"&Image", "clone Image2 to image1", "cloneimage1toimage21", &TForm_Main::cloneimage1toimage21Click},
+      {"&Image", "Swap Image1 <-->Snipview", "SwapImage1Snipview1", Call(this, &TForm_Main::SwapImage1Snipview1Click)},
+      {"&Image", "Swap Image1 <--> Image2", "SwapImage1andImage21", Call(this, &TForm_Main::SwapImage1andImage21Click)},
+      {"&Image", "clone Image2 to image1", "cloneimage1toimage21", Call(this, &TForm_Main::cloneimage1toimage21Click)},
       {"&Image", "clone Image1 to Snipview ( Ctrl+Drag )", "cloneImage1toSnipview1",
-       &TForm_Main::cloneImage1toSnipview1Click},
+       Call(this, &TForm_Main::cloneImage1toSnipview1Click)},
       {"&Image", "clone Snipview to Image1 ( Ctrl+Drag )", "cloneSnipviewtoImage11",
-       &TForm_Main::cloneSnipviewtoImage11Click},
-      {"&Image", "image1&&2 info", "image1position1", &TForm_Main::image1position1Click},
-      {"&Image", "list all var", "listallvar1", &TForm_Main::listallvar1Click},
-      {"PopupMenu1", "Copy &Selected", "CopySelected1", &TForm_Main::CopySelected1Click},
-      {"PopupMenu1", "Copy &All Status", "CopyAllStatus1", &TForm_Main::CopyAllStatus1Click},
-      {"PopupMenu1", "Clean All", "CleanAll1", &TForm_Main::CleanAll1Click},
+       Call(this, &TForm_Main::cloneSnipviewtoImage11Click)},
+      {"&Image", "image1&&2 info", "image1position1", Call(this, &TForm_Main::image1position1Click)},
+      {"&Image", "list all var", "listallvar1", Call(this, &TForm_Main::listallvar1Click)},
+      {"PopupMenu1", "Copy &Selected", "CopySelected1", Call(this, &TForm_Main::CopySelected1Click)},
+      {"PopupMenu1", "Copy &All Status", "CopyAllStatus1", Call(this, &TForm_Main::CopyAllStatus1Click)},
+      {"PopupMenu1", "Clean All", "CleanAll1", Call(this, &TForm_Main::CleanAll1Click)},
       {"PopupMenu1", "Make_those_TPoint_to_array", "Make_those_TPoint_to_array1", nullptr},
   };
 }

@@ -120,30 +120,30 @@ QByteArray EncodeScreenshot(const QString& fileName, const QImage& shot) {
 
 }  // namespace
 
-std::vector<MenuCommand> FileCommands() {
+std::vector<MenuCommand> TForm_Main::FileCommands() {
   return {
-      {"&File", "Load &File", "Action_load_file", &TForm_Main::Action_load_fileExecute, {},
+      {"&File", "Load &File", "Action_load_file", Call(this, &TForm_Main::Action_load_fileExecute), {},
        "Load a picture into the main image"},
       {"&File", "Load SVG file by Current Image Resolution", "LoadSVGfile1",
-       &TForm_Main::LoadSVGfile1Click, {}, "Render an SVG drawing at the main image's height"},
-      {"&File", "Show file in Explorer", "ShowfileinExplorer1", &TForm_Main::ShowfileinExplorer1Click,
+       Call(this, &TForm_Main::LoadSVGfile1Click), {}, "Render an SVG drawing at the main image's height"},
+      {"&File", "Show file in Explorer", "ShowfileinExplorer1", Call(this, &TForm_Main::ShowfileinExplorer1Click),
        {}, "Show the most recent file in the file manager"},
-      {"&File", "Load file to Image2", "loadfiletoImage22", &TForm_Main::loadfiletoImage22Click, {},
+      {"&File", "Load file to Image2", "loadfiletoImage22", Call(this, &TForm_Main::loadfiletoImage22Click), {},
        "Load a picture into the mask image over the main image"},
-      {"&File", "&Save Main Image1", "saveimage1astest1bmp1", &TForm_Main::saveimage1astest1bmp1Click},
-      {"&File", "Save Mask Image2 ", "saveImage2astest2bmp1", &TForm_Main::saveImage2astest2bmp1Click},
+      {"&File", "&Save Main Image1", "saveimage1astest1bmp1", Call(this, &TForm_Main::saveimage1astest1bmp1Click)},
+      {"&File", "Save Mask Image2 ", "saveImage2astest2bmp1", Call(this, &TForm_Main::saveImage2astest2bmp1Click)},
       {"&File", "Save snipview", "saveSnipviewassnipviewbmp1",
-       &TForm_Main::saveSnipviewassnipviewbmp1Click},
-      {"&File", "Save MainForm Screenshot", "saveimage1astestbmp1", &TForm_Main::saveimage1astestbmp1Click},
+       Call(this, &TForm_Main::saveSnipviewassnipviewbmp1Click)},
+      {"&File", "Save MainForm Screenshot", "saveimage1astestbmp1", Call(this, &TForm_Main::saveimage1astestbmp1Click)},
       // The clipboard keys act on their release (FormKeyUp); these entries only
       // show them.
       {"&File", "Copy Main image to Clipboard\tCtrl+C", "CopyMainimagetoClipboard1", nullptr},
       {"&File", "Paste Image to Main Image\tCtrl+V", "PasteImagetoMainImage1", nullptr},
-      {"&File", "E&xit", "Action_exit", &TForm_Main::Action_exitExecute},
-      {"Help", "Help File", "Action_Help_File", &TForm_Main::Action_Help_FileExecute,
+      {"&File", "E&xit", "Action_exit", Call(this, &TForm_Main::Action_exitExecute)},
+      {"Help", "Help File", "Action_Help_File", Call(this, &TForm_Main::Action_Help_FileExecute),
        QKeySequence(Qt::Key_F1)},
-      {"PopupMenu2", "Copy snipview Image", "CopySnipviewImage1", &TForm_Main::CopySnipviewImage1Click},
-      {"PopupMenu2", "Paste Image here", "PasteImagehere1", &TForm_Main::PasteImagehere1Click},
+      {"PopupMenu2", "Copy snipview Image", "CopySnipviewImage1", Call(this, &TForm_Main::CopySnipviewImage1Click)},
+      {"PopupMenu2", "Paste Image here", "PasteImagehere1", Call(this, &TForm_Main::PasteImagehere1Click)},
   };
 }
 

@@ -2,12 +2,10 @@
 
 #include <QKeySequence>
 #include <QString>
-#include <vector>
+#include <functional>
 
-class TForm_Main;
-
-// One command of a menu, declared as data: each subsystem lists its commands
-// in a table and the main window builds the menus from the tables.
+// One command of a menu, declared as data: each command set lists its
+// commands in a table and the workspace builds the menus from the tables.
 struct MenuCommand {
   // Where the command sits: a menu of the menu bar with its submenus,
   // levels separated by " > " ("&File", "Test Area > Image Inspection"), or
@@ -16,18 +14,16 @@ struct MenuCommand {
   QString caption;
   // The object name of the action ("Action_load_file").
   QString name;
-  void (TForm_Main::*handler)();
+  // Null for an entry that only shows a key or holds a check mark.
+  std::function<void()> handler;
   QKeySequence shortcut = {};
   QString hint = {};
   bool checkable = false;
   bool checked = false;
 };
 
-// The command tables of the workspace.
-std::vector<MenuCommand> CropAreaCommands();
-std::vector<MenuCommand> FileCommands();
-std::vector<MenuCommand> ExchangeCommands();
-std::vector<MenuCommand> SharpnessMenuCommands();
-std::vector<MenuCommand> MtfMenuCommands();
-std::vector<MenuCommand> ColourMenuCommands();
-std::vector<MenuCommand> ColourChartMenuCommands();
+// The handler that calls |method| of |owner|, for the command tables.
+template <class Owner>
+std::function<void()> Call(Owner* owner, void (Owner::*method)()) {
+  return [owner, method] { (owner->*method)(); };
+}

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 
 #include "app/main_window.h"
 #include "test_support.h"
@@ -43,3 +44,11 @@ struct MainWindowFixture {
   ScriptedPrompts* prompts = nullptr;  // owned by the window
   std::unique_ptr<TForm_Main> window;
 };
+
+// The window's command set of type T (SharpnessCommands, ...).
+template <class T>
+T& CommandsOf(TForm_Main& window) {
+  T* set = window.findChild<T*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!set) throw std::logic_error("the window has no such command set");
+  return *set;
+}

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sharpness/chart_state.h"
+#include "app/chart_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,8 +13,9 @@
 
 #include "app/joystick_pad.h"
 #include "app_test_support.h"
+#include "app/sharpness_commands.h"
 #include "imaging/pane_ops.h"
-#include "sharpness/chart_window.h"
+#include "app/chart_window.h"
 #include "sharpness/sfr.h"
 #include "sharpness/slanted_edge.h"
 
@@ -34,6 +35,7 @@ class SharpnessWindowTest : public ::testing::Test {
     W().Clear();
   }
   TForm_Main& W() { return *f.window; }
+  SharpnessCommands& Sharpness() { return CommandsOf<SharpnessCommands>(W()); }
   // Sets the crop area and commits it, as a move by (0, 0) does.
   void Crop(int x0, int y0, int w, int h) {
     W().CropOrigin = QPoint(x0, y0);
@@ -57,7 +59,7 @@ TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {
   Crop(150, 100, 100, 100);
   const PixelBuffer region = W().Snipview->Buffer();
   const PixelBuffer mainBefore = W().Image1->Buffer();
-  QTest::mouseClick(W().Button_SFR_CALC, Qt::LeftButton);
+  QTest::mouseClick(Sharpness().Button_SFR_CALC, Qt::LeftButton);
 
   // The lines of the command on the same region.
   PixelBuffer crop = region;
@@ -80,7 +82,7 @@ TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {
   EXPECT_EQ(W().Snipview->Buffer(), crop);
   EXPECT_EQ(W().Snipview->size(), crop.size());
 
-  TForm_chart* chart = W().Form_chart;
+  TForm_chart* chart = Sharpness().Form_chart;
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
   ExpectChartState(*chart, {{false, true, true, false, false}, false, true, true, false});
@@ -114,7 +116,7 @@ TEST_F(SharpnessWindowTest, AFailureLogsItAndPaintsNoFigure) {
   W().Command("Also_Mark_SFR_result_on_picture")->setChecked(true);
   Crop(20, 20, 60, 60);  // uniform grey
   const PixelBuffer mainBefore = W().Image1->Buffer();
-  W().Action_SFRExecute();
+  Sharpness().Action_SFRExecute();
   EXPECT_EQ(W().LogLines(), QStringList({"", " 400x 300 pixels (WxH)", "not a valid MTF pattern",
                                          "Fail: not a valid pattern"}));
   EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
@@ -125,7 +127,7 @@ TEST_F(SharpnessWindowTest, AFailureLogsItAndPaintsNoFigure) {
 
 TEST_F(SharpnessWindowTest, EveryCropCommitRunsTheSfrAgain) {
   Crop(160, 110, 80, 80);
-  W().Action_SFRExecute();
+  Sharpness().Action_SFRExecute();
   ASSERT_EQ(CountLines(" 400x 300 pixels (WxH)"), 1);
   W().Action_crap_moveExecute(3, 0);  // still on the edge
   EXPECT_EQ(CountLines(" 400x 300 pixels (WxH)"), 2);
@@ -137,9 +139,9 @@ TEST_F(SharpnessWindowTest, TheMeasurementLeavesTheKeyboardWithTheCropPad) {
   W().activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
   Crop(160, 110, 80, 80);
-  W().Action_SFRExecute();
+  Sharpness().Action_SFRExecute();
   QApplication::processEvents();
-  ASSERT_TRUE(W().Form_chart->isVisible());
+  ASSERT_TRUE(Sharpness().Form_chart->isVisible());
   EXPECT_EQ(QApplication::activeWindow(), &W());
   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(W().Chart1));
   // Ctrl+Right now moves the crop area and measures again.
@@ -176,33 +178,33 @@ TEST_F(SharpnessWindowTest, TheChartWindowIsShownByItsCommands) {
     std::function<void()> command;
   } cases[] = {
       {"FSR Chart", [&] { W().Command("FSRChart1")->trigger(); }},
-      {"chart button", [&] { QTest::mouseClick(W().Button3, Qt::LeftButton); }},
+      {"chart button", [&] { QTest::mouseClick(Sharpness().Button3, Qt::LeftButton); }},
       // The second click of a double click on the SFR button (whose clicks
       // run the measurement as usual).
       {"double click on SFR",
        [&] {
-         QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), W().Button_SFR_CALC->mapToGlobal(QPointF(5, 5)),
+         QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), Sharpness().Button_SFR_CALC->mapToGlobal(QPointF(5, 5)),
                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-         QApplication::sendEvent(W().Button_SFR_CALC, &doubleClick);
+         QApplication::sendEvent(Sharpness().Button_SFR_CALC, &doubleClick);
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    W().SharpnessChart()->hide();
+    Sharpness().SharpnessChart()->hide();
     c.command();
-    EXPECT_TRUE(W().Form_chart->isVisible());
+    EXPECT_TRUE(Sharpness().Form_chart->isVisible());
     EXPECT_TRUE(W().LogLines().isEmpty());  // nothing measured
   }
 }
 
 TEST(SharpnessWindowStart, TheChartWindowIsMadeAtTheFirstActivation) {
   MainWindowFixture f({}, false);
-  EXPECT_EQ(f.window->Form_chart, nullptr);
+  EXPECT_EQ(CommandsOf<SharpnessCommands>(*f.window).Form_chart, nullptr);
   f.window->show();
   f.window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
-  ASSERT_NE(f.window->Form_chart, nullptr);
-  EXPECT_FALSE(f.window->Form_chart->isVisible());
+  ASSERT_NE(CommandsOf<SharpnessCommands>(*f.window).Form_chart, nullptr);
+  EXPECT_FALSE(CommandsOf<SharpnessCommands>(*f.window).Form_chart->isVisible());
 }
 
 TEST(SharpnessWindowStart, MenuEntries) {
@@ -229,8 +231,8 @@ TEST(SharpnessWindowStart, MenuEntries) {
   QMenu* sharpness = f.window->findChild<QMenu*>("Menu Sharpness test");
   ASSERT_NE(sharpness, nullptr);
   EXPECT_EQ(qobject_cast<QMenu*>(sharpness->parent())->objectName(), "Menu Image Inspection");
-  EXPECT_EQ(f.window->Button_SFR_CALC->text(), "SFR");
-  EXPECT_EQ(f.window->Button3->text(), "chart");
+  EXPECT_EQ(CommandsOf<SharpnessCommands>(*f.window).Button_SFR_CALC->text(), "SFR");
+  EXPECT_EQ(CommandsOf<SharpnessCommands>(*f.window).Button3->text(), "chart");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sharpness/chart_state.h"
+#include "app/chart_state.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,17 +11,24 @@
 #include <QTest>
 
 #include "app_test_support.h"
+#include "app/mtf_commands.h"
+#include "app/sharpness_commands.h"
 #include "imaging/pane_ops.h"
-#include "sharpness/chart_window.h"
+#include "app/chart_window.h"
 #include "sharpness/mtf.h"
-#include "sharpness/mtf_python_form.h"
+#include "app/mtf_python_form.h"
 #include "sharpness/python_engine.h"
 #include "sharpness/slanted_edge.h"
 
 namespace {
 
-const QStringList kCheckLines = {"Loading Python Module, Please wait.", "Python 3.11.2\n",
-                                 "numpy version:1.24.2\n", "sklearn version: 1.2.1\n"};
+// The first-use lines: the scripted program answer and the versions the
+// embedded interpreter imports.
+QStringList CheckLines() {
+  PythonEngine* engine = PythonEngine::Get();
+  return {"Loading Python Module, Please wait.", "Python 3.11.2\n", "numpy version:" + engine->ModuleVersion("numpy"),
+          "sklearn version: " + engine->ModuleVersion("sklearn")};
+}
 
 // A 400 x 300 grey picture at zoom 1 with a blurred edge tilted 6° in the
 // 100 x 100 square at (150, 100). The first-use check gets scripted
@@ -34,13 +41,14 @@ class MtfWindowTest : public ::testing::Test {
     ShowActualSize(*W().Image1);
     ResetMaskPane(*W().Image1, *W().Image2);
     W().Clear();
-    W().RunPythonCheck = [this](const QList<QStringList>& commands) {
+    Mtf().RunPythonCheck = [this](const QList<QStringList>& commands) {
       checkRuns += 1;
-      EXPECT_EQ(commands.size(), 3);
-      return [] { return QStringList{"Python 3.11.2\n", "1.24.2\n", "1.2.1\n"}; };
+      EXPECT_EQ(commands.size(), 1);
+      return [] { return QStringList{"Python 3.11.2\n"}; };
     };
   }
   TForm_Main& W() { return *f.window; }
+  MtfCommands& Mtf() { return CommandsOf<MtfCommands>(W()); }
   void Crop(int x0, int y0, int w, int h) {
     W().CropOrigin = QPoint(x0, y0);
     W().CropWidth = w;
@@ -68,18 +76,18 @@ class MtfWindowTest : public ::testing::Test {
 };
 
 TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
-  EXPECT_EQ(W().Button_MTF->text(), "MTF");
-  EXPECT_EQ(W().Button_MTF->toolTip(), "MTF Calculation");
+  EXPECT_EQ(Mtf().Button_MTF->text(), "MTF");
+  EXPECT_EQ(Mtf().Button_MTF->toolTip(), "MTF Calculation");
   EXPECT_EQ(W().Command("Action_MTF")->text(), "MTF Calculation");
   EXPECT_EQ(W().Command("Action_MTF_popup")->text(), "MTF Calculation");
-  EXPECT_EQ(W().MTF_Python_Form, nullptr);
+  EXPECT_EQ(Mtf().MTF_Python_Form, nullptr);
 
   Crop(150, 100, 100, 100);
   const PixelBuffer region = W().Snipview->Buffer();
-  QTest::mouseClick(W().Button_MTF, Qt::LeftButton);
+  QTest::mouseClick(Mtf().Button_MTF, Qt::LeftButton);
 
   MtfResults expected;
-  QStringList lines = kCheckLines;
+  QStringList lines = CheckLines();
   lines << ExpectedLines(region, expected);
   EXPECT_EQ(WithoutTime(W().LogLines()), WithoutTime(lines));
   EXPECT_TRUE(W().LogLines().at(4).contains(QRegularExpression(R"(^caculate MTF spent \d+\.\d{6} s$)")));
@@ -88,12 +96,12 @@ TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
   EXPECT_EQ(checkRuns, 1);
 
   // The interpreter window exists, hidden, with the outcome.
-  ASSERT_NE(W().MTF_Python_Form, nullptr);
-  EXPECT_FALSE(W().MTF_Python_Form->isVisible());
-  EXPECT_EQ(W().MTF_Python_Form->Memo1->toPlainText(), "Sucess");
-  EXPECT_EQ(W().MTF_Python_Form->Results.mtf50, expected.mtf50);
+  ASSERT_NE(Mtf().MTF_Python_Form, nullptr);
+  EXPECT_FALSE(Mtf().MTF_Python_Form->isVisible());
+  EXPECT_EQ(Mtf().MTF_Python_Form->Memo1->toPlainText(), "Sucess");
+  EXPECT_EQ(Mtf().MTF_Python_Form->Results.mtf50, expected.mtf50);
 
-  TForm_chart* chart = W().Form_chart;
+  TForm_chart* chart = CommandsOf<SharpnessCommands>(W()).Form_chart;
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
   ExpectChartState(*chart, {{false, false, false, true, true}, false, false, false, true});
@@ -115,19 +123,19 @@ TEST_F(MtfWindowTest, AFailureShowsItsMessageAndLogsCalculateMtfFail) {
   Crop(20, 20, 60, 60);  // uniform grey
   W().LastMeasurement = "Button_SFR_CALC";
   W().Clear();
-  W().Action_MTFExecute();
-  QStringList lines = kCheckLines;
+  Mtf().Action_MTFExecute();
+  QStringList lines = CheckLines();
   lines << "Calculate MTF Fail" << "-------------------------------";
   EXPECT_EQ(W().LogLines(), lines);
   EXPECT_EQ(f.prompts->errors, QStringList{"The edge average color sum is 0, not a valid MTF pattern"});
   EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
-  EXPECT_EQ(W().MTF_Python_Form->Memo1->toPlainText(), "Fail");
-  EXPECT_TRUE(W().Form_chart == nullptr || !W().Form_chart->isVisible());
+  EXPECT_EQ(Mtf().MTF_Python_Form->Memo1->toPlainText(), "Fail");
+  EXPECT_TRUE(CommandsOf<SharpnessCommands>(W()).Form_chart == nullptr || !CommandsOf<SharpnessCommands>(W()).Form_chart->isVisible());
 }
 
 TEST_F(MtfWindowTest, EveryCropCommitRunsTheMtfAgain) {
   Crop(155, 100, 90, 100);
-  W().Action_MTFExecute();
+  Mtf().Action_MTFExecute();
   ASSERT_EQ(W().LogLines().count("-------------------------------"), 1);
   W().Action_crap_moveExecute(3, 0);
   EXPECT_EQ(W().LogLines().count("-------------------------------"), 2);
@@ -136,12 +144,12 @@ TEST_F(MtfWindowTest, EveryCropCommitRunsTheMtfAgain) {
 
 TEST_F(MtfWindowTest, AScriptErrorIsShownAndLogsNothing) {
   Crop(150, 100, 100, 100);
-  W().Action_MTFExecute();  // makes the window and its engine
-  PythonEngine* engine = W().MTF_Python_Form->PythonEngine1;
+  Mtf().Action_MTFExecute();  // makes the window and its engine
+  PythonEngine* engine = Mtf().MTF_Python_Form->PythonEngine1;
   ASSERT_NE(engine, nullptr);
   engine->Run("MTF_y = 0");
   W().Clear();
-  QTest::mouseClick(W().Button_MTF, Qt::LeftButton);
+  QTest::mouseClick(Mtf().Button_MTF, Qt::LeftButton);
   AttachMtfHostVariables(*engine);
   EXPECT_TRUE(W().LogLines().isEmpty()) << W().LogLines().join(" | ").toStdString();
   ASSERT_EQ(f.prompts->errors.size(), 1);
@@ -153,13 +161,27 @@ TEST_F(MtfWindowTest, TheMtfPythonPageMakesTheWindowWhichMeasuresWhenItBecomesAc
   Crop(150, 100, 100, 100);
   W().Clear();
   W().Command("MTFPythonPage1")->trigger();
-  TMTF_Python_Form* form = W().MTF_Python_Form;
+  TMTF_Python_Form* form = Mtf().MTF_Python_Form;
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(W().LogLines(), kCheckLines);  // the measurement logs nothing
+  EXPECT_EQ(W().LogLines(), CheckLines());  // the measurement logs nothing
   for (int i = 0; i < 200 && form->Memo1->toPlainText().isEmpty(); ++i) QTest::qWait(10);
   EXPECT_EQ(form->Memo1->toPlainText(), "Sucess");
-  EXPECT_EQ(W().LogLines(), kCheckLines);
+  EXPECT_EQ(W().LogLines(), CheckLines());
+}
+
+// The program starts the interpreter in the background once its window
+// shows (QTRY_VERIFY runs the event loop while it waits), and the first
+// MTF finds the interpreter with the scripts' modules imported.
+TEST(MtfWarmUp, StartsTheInterpreterInTheBackgroundWithTheScriptsModules) {
+  WarmUpMtfInterpreter();
+  QTRY_VERIFY_WITH_TIMEOUT(PythonEngine::Ready(), 60000);
+  PythonEngine* engine = PythonEngine::Get();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_NO_THROW(engine->Run("import sys\n"
+                              "assert {'numpy', 'sklearn.model_selection', 'scipy.fftpack'} <= set(sys.modules)\n"));
+  WarmUpMtfInterpreter();  // a second call changes nothing
+  EXPECT_EQ(PythonEngine::Get(), engine);
 }
 
 }  // namespace

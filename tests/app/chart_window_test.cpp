@@ -1,8 +1,8 @@
-#include "sharpness/chart_window.h"
+#include "app/chart_window.h"
 
 #include <gtest/gtest.h>
 
-#include "sharpness/chart_state.h"
+#include "app/chart_state.h"
 
 #include <QApplication>
 #include <QCheckBox>

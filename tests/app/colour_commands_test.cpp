@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app_test_support.h"
+#include "app/colour_commands.h"
 #include "imaging/pane_ops.h"
 
 namespace {
@@ -30,6 +31,7 @@ class ColourWindowTest : public ::testing::Test {
     ResetMaskPane(*W().Image1, *W().Image2);
   }
   TForm_Main& W() { return *f.window; }
+  ColourCommands& Colour() { return CommandsOf<ColourCommands>(W()); }
   // Drags a crop area with the right button from (x0, y0) to (x1, y1); the
   // release commits it.
   void DragCrop(int x0, int y0, int x1, int y1) {
@@ -94,7 +96,7 @@ TEST_F(ColourWindowTest, SnrWikiLogsThePatchAndDrawsSwatchesAboveTheCropArea) {
   DragCrop(40, 60, 140, 160);
   ASSERT_EQ(W().Snipview->Buffer().size(), QSize(100, 100));
   const qsizetype before = W().LogLines().size();
-  W().Button_SNR_WIKI->click();
+  Colour().Button_SNR_WIKI->click();
 
   const QStringList lines = NewLines(before);
   ASSERT_EQ(lines.size(), 10) << lines.join('|').toStdString();
@@ -119,7 +121,7 @@ TEST_F(ColourWindowTest, SnrWikiLogsThePatchAndDrawsSwatchesAboveTheCropArea) {
 
 TEST_F(ColourWindowTest, EveryNewCropAreaRerunsSnrWikiAgainstThePreviousPatch) {
   DragCrop(40, 60, 80, 100);
-  W().Button_SNR_WIKI->click();
+  Colour().Button_SNR_WIKI->click();
   const qsizetype before = W().LogLines().size();
   DragCrop(200, 60, 230, 90);
 
@@ -154,14 +156,14 @@ TEST_F(ColourWindowTest, RerunNeedsMoreThanOnePixelAndStopsAtTheSizeLimit) {
 
 TEST_F(ColourWindowTest, TooSmallPatchShowsTheMessageAndChangesNothing) {
   DragCrop(40, 60, 80, 100);
-  W().Button_SNR_WIKI->click();
-  const TCIE_Lab previous = W().LastPatchLab;
+  Colour().Button_SNR_WIKI->click();
+  const TCIE_Lab previous = Colour().LastPatchLab;
   W().Snipview->SetBuffer(CropBuffer(W().Image1->Buffer(), 200, 10, 203, 11));
   const qsizetype before = W().LogLines().size();
   for (const char* command : {"Action_SNR_WIKI", "Action_SNR", "FillAvgColortoImage1Originalposition1"}) Trigger(command);
   EXPECT_EQ(f.prompts->errors, QStringList(3, "Array too small for SNR analysis"));
   EXPECT_TRUE(NewLines(before).isEmpty());
-  EXPECT_EQ(W().LastPatchLab.L, previous.L);
+  EXPECT_EQ(Colour().LastPatchLab.L, previous.L);
   EXPECT_EQ(MainPixel(60, 80), kLeft);
 }
 
@@ -169,7 +171,7 @@ TEST_F(ColourWindowTest, MarkGrayValueOnTheMainImageInstead) {
   Trigger("Also_Mark_Gray_on_Screen");
   ASSERT_TRUE(W().Command("Also_Mark_Gray_on_Screen")->isChecked());
   DragCrop(40, 60, 80, 100);
-  W().Button_SNR_WIKI->click();
+  Colour().Button_SNR_WIKI->click();
   // The red frame around the crop area, the grey value below it, no swatches.
   EXPECT_EQ(MainPixel(40, 80), clRed);
   EXPECT_EQ(MainPixel(79, 80), clRed);
@@ -206,16 +208,16 @@ class CursorReadoutTest : public ColourWindowTest {
  protected:
   void SetUp() override {
     ColourWindowTest::SetUp();
-    W().ReadCursorPosition = [this] { return std::optional<QPoint>(pointer); };
-    W().ReadScreenPixel = [this](QPoint) { return std::optional<QColor>(screen); };
+    Colour().ReadCursorPosition = [this] { return std::optional<QPoint>(pointer); };
+    Colour().ReadScreenPixel = [this](QPoint) { return std::optional<QColor>(screen); };
   }
-  void Tick() { W().Timer_get_any_colorTimer(); }
+  void Tick() { Colour().Timer_get_any_colorTimer(); }
   QPoint pointer{100, 200};
   QColor screen{255, 0, 0};
 };
 
 TEST_F(CursorReadoutTest, MouseMovesUpdateTheLabelsWithTheTimerOff) {
-  ASSERT_FALSE(W().Timer_get_any_color->isActive());
+  ASSERT_FALSE(Colour().Timer_get_any_color->isActive());
   W().Image2->SetHint("old");
   W().Image1MouseMove(30, 30);
   EXPECT_EQ(W().Label_color->text(), "R:255, G:0, B:0, Y:76");
@@ -244,8 +246,8 @@ TEST_F(CursorReadoutTest, NothingChangesWhileThePointerStandsStill) {
 
 TEST_F(CursorReadoutTest, TheRunningTimerPutsTheColourIntoTheMaskHint) {
   QTest::mouseClick(W().Shape1, Qt::LeftButton);
-  ASSERT_TRUE(W().Timer_get_any_color->isActive());
-  EXPECT_EQ(W().Timer_get_any_color->interval(), 500);
+  ASSERT_TRUE(Colour().Timer_get_any_color->isActive());
+  EXPECT_EQ(Colour().Timer_get_any_color->interval(), 500);
   Tick();
   EXPECT_EQ(W().Image2->Hint(),
             "RGB(255 0 0) L:76\r\nL:53.233 a:80.109 b:67.220\r\nCIE_XYZ: 41.24 21.26 1.93");
@@ -265,22 +267,22 @@ TEST_F(CursorReadoutTest, SwatchClicksToggleTheTimerAndEscapeStopsIt) {
   int pickerShown = 0;
   W().Hooks().showColourPicker = [&] { ++pickerShown; };
   QTest::mouseClick(W().Shape1, Qt::LeftButton);
-  EXPECT_TRUE(W().Timer_get_any_color->isActive());
+  EXPECT_TRUE(Colour().Timer_get_any_color->isActive());
   QTest::mouseClick(W().Shape1, Qt::LeftButton);
-  EXPECT_FALSE(W().Timer_get_any_color->isActive());
+  EXPECT_FALSE(Colour().Timer_get_any_color->isActive());
   // The two presses of a double click toggle twice; the second shows the picker.
   QTest::mouseClick(W().Shape1, Qt::LeftButton);
   QTest::mouseDClick(W().Shape1, Qt::LeftButton);
   QTest::mouseRelease(W().Shape1, Qt::LeftButton);
   EXPECT_EQ(pickerShown, 1);
-  EXPECT_FALSE(W().Timer_get_any_color->isActive());
+  EXPECT_FALSE(Colour().Timer_get_any_color->isActive());
   EXPECT_EQ(W().Shape1->toolTip(), "Click here to pick color / Double-click to active color picker form");
 
-  W().Timer_get_any_color->start();
+  Colour().Timer_get_any_color->start();
   W().Image2->SetHint("colour");
   QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get();
   QTest::keyClick(target, Qt::Key_Escape);
-  EXPECT_FALSE(W().Timer_get_any_color->isActive());
+  EXPECT_FALSE(Colour().Timer_get_any_color->isActive());
   EXPECT_EQ(W().Image2->Hint(), "");
 }
 

@@ -1,4 +1,4 @@
-#include "sharpness/chart_window.h"
+#include "app/chart_window.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

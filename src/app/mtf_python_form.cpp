@@ -1,4 +1,4 @@
-#include "sharpness/mtf_python_form.h"
+#include "app/mtf_python_form.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,0 +1,13 @@
+#include "app/command_sets.h"
+
+#include "app/chart_commands.h"
+#include "app/colour_commands.h"
+#include "app/mtf_commands.h"
+#include "app/sharpness_commands.h"
+
+void InstallCommandSets(Workspace& workspace) {
+  auto* sharpness = new SharpnessCommands(workspace);
+  new MtfCommands(workspace, *sharpness);
+  new ColourCommands(workspace);
+  new ChartCommands(workspace);
+}
