@@ -17,32 +17,15 @@
 #include "imaging/pane_ops.h"
 #include "app/chart_window.h"
 #include "sharpness/sfr.h"
-#include "sharpness/slanted_edge.h"
+#include "edge_window_fixture.h"
 
 namespace {
 
 constexpr PackedColor kLabelColor = PackColor(255, 0, 128);
 
-// A 400 x 300 grey picture at zoom 1 with a blurred edge tilted 6° whose
-// middle is the picture's centre (200, 150), in a 100 x 100 square.
-class SharpnessWindowTest : public ::testing::Test {
+class SharpnessWindowTest : public EdgeWindowTest {
  protected:
-  void SetUp() override {
-    PixelBuffer image = PictureWithEdge(400, 300, QPoint(150, 100), 6, 1.2);
-    W().Image1->SetBuffer(image);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
-  }
-  TForm_Main& W() { return *f.window; }
   SharpnessCommands& Sharpness() { return CommandsOf<SharpnessCommands>(W()); }
-  // Sets the crop area and commits it, as a move by (0, 0) does.
-  void Crop(int x0, int y0, int w, int h) {
-    W().CropOrigin = QPoint(x0, y0);
-    W().CropWidth = w;
-    W().CropHeight = h;
-    W().Action_crap_moveExecute(0, 0);
-  }
   int CountLines(const QString& line) { return static_cast<int>(W().LogLines().count(line)); }
   // Pixels of the label colour in a rectangle of a pane.
   int LabelPixels(ImagePane& pane, QRect area) {
@@ -51,8 +34,6 @@ class SharpnessWindowTest : public ::testing::Test {
       for (int x = area.left(); x <= area.right(); ++x) count += pane.Canvas().Pixel(x, y) == kLabelColor;
     return count;
   }
-
-  MainWindowFixture f;
 };
 
 TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {

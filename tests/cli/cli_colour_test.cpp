@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli.h"
+#include "colour/colour_lines.h"
 #include "imaging/image_file.h"
 #include "test_support.h"
 
@@ -14,12 +15,12 @@ namespace {
 TEST(CliColour, ConversionAndDifferenceLines) {
   const struct {
     QStringList arguments;
-    const char* out;
+    QString out;
   } cases[] = {
       {{"lab", "255", "0", "0"}, "L:53.233,a:80.109,b:67.220,\n"},
-      {{"lab-to-rgb", "37.986", "13.555", "14.059"}, "[118, 81, 67]\n[117.50,80.79,67.37] [Gray:90.24]\n"},
+      {{"lab-to-rgb", "37.986", "13.555", "14.059"}, kLabToRgbFixedLines.join('\n') + '\n'},
       {{"lab-to-rgb", "100", "0", "0"}, "[255,255,255]\n[255.00,255.01,254.98] [Gray:255.00]\n"},
-      {{"deltae", "60", "5", "6", "90", "5", "6"}, "Delat_E00 = 21.9116\nDelat_E94 = 30.0000\nDelta C00 = 0.0000\n"},
+      {{"deltae", "60", "5", "6", "90", "5", "6"}, kDeltaDemoLines.join('\n') + '\n'},
       // Negative numbers are arguments, not options; the first colour is
       // the reference of E94.
       {{"deltae", "50", "0", "0", "50", "-40", "-20"}, "Delat_E00 = 24.1172\nDelat_E94 = 44.7214\nDelta C00 = 24.1172\n"},

@@ -14,15 +14,8 @@
 
 namespace {
 
-// A 300 x 200 picture: grey, with a blurred slanted edge in the 100 x 100
-// square at (150, 60).
-class MtfCliTest : public ::testing::Test {
+class MtfCliTest : public EdgeImageFileTest {
  protected:
-  void SetUp() override {
-    image_ = PictureWithEdge(300, 200, QPoint(150, 60), 7, 1.4);
-    imagePath_ = folder_.Path("edge.png");
-    WritePixelBuffer(imagePath_, image_, 95);
-  }
   // The measurement on the same crop, in process.
   struct Expected {
     QStringList lines;
@@ -41,10 +34,6 @@ class MtfCliTest : public ::testing::Test {
     expected.script1 = host.Scripts().value(0);
     return expected;
   }
-
-  TempFolder folder_;
-  PixelBuffer image_;
-  QString imagePath_;
 };
 
 TEST_F(MtfCliTest, PrintsTheLinesOfTheWindowCommand) {

@@ -15,19 +15,7 @@
 
 namespace {
 
-// A 300 x 200 picture: grey, with a blurred slanted edge in the 100 x 100
-// square at (150, 60).
-class SfrCliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    image_ = PictureWithEdge(300, 200, QPoint(150, 60), 7, 1.4);
-    imagePath_ = folder_.Path("edge.png");
-    WritePixelBuffer(imagePath_, image_, 95);
-  }
-  TempFolder folder_;
-  PixelBuffer image_;
-  QString imagePath_;
-};
+using SfrCliTest = EdgeImageFileTest;
 
 TEST_F(SfrCliTest, PrintsTheLinesOfTheWindowCommand) {
   const CliRun run = RunTool({"sfr", "--crop", "150,60,100,100", imagePath_});
