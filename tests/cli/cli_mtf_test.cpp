@@ -75,6 +75,7 @@ TEST_F(MtfCliTest, AFailedMeasurementPrintsItsMessageAndExitsWithOne) {
   EXPECT_EQ(run.out, "The edge average color sum is 0, not a valid MTF pattern\n"
                      "Calculate MTF Fail\n"
                      "-------------------------------\n");
+  EXPECT_EQ(run.err, "snipview-cli: mtf failed: The edge average color sum is 0, not a valid MTF pattern\n");
   const CliRun json = RunTool({"mtf", "--json", "--crop", "10,10,60,60", imagePath_});
   EXPECT_EQ(json.status, 1);
   const auto record = nlohmann::json::parse(json.out.toStdString());
