@@ -87,19 +87,20 @@ T InRange(T value, const Range& range, const QString& section, const QString& ke
   return value;
 }
 
-// Each layout key through ReadRefString (one "%s =%s" line each), converted
-// with its fallback, then checked against its range.
-int LayoutInteger(const QString& file, ResultLog& log, const QString& key, int fallback, const Range& range) {
-  QString text;
-  ReadRefString(file, kColorChecker0, log, key, text);
-  return InRange(IntegerOr(text, fallback), range, kColorChecker0, key, text);
+// A layout key's text as |read| gives it, converted (the fallback where it
+// is no number) and checked against its range.
+template <typename Read>
+int CheckedInteger(const Read& read, const QString& section, const QString& key, int fallback,
+                   const Range& range) {
+  const QString text = read(key);
+  return InRange(IntegerOr(text, fallback), range, section, key, text);
 }
 
-double LayoutDecimal(const QString& file, ResultLog& log, const QString& key, double fallback,
-                     const Range& range) {
-  QString text;
-  ReadRefString(file, kColorChecker0, log, key, text);
-  return InRange(DecimalOr(text, fallback), range, kColorChecker0, key, text);
+template <typename Read>
+double CheckedDecimal(const Read& read, const QString& section, const QString& key, double fallback,
+                      const Range& range) {
+  const QString text = read(key);
+  return InRange(DecimalOr(text, fallback), range, section, key, text);
 }
 
 void SetFontSize(QFont& font, int size) {
@@ -150,25 +151,18 @@ RefChartGeometry ReadRefChartGeometry(const QString& file, const QString& sectio
   const QString path = ReferenceFileName(file);
   RequireReadable(path);
   const IniFile ini(path);
-  const auto integer = [&](const QString& key, int fallback, const Range& range) {
-    const QString text = ini.ReadString(section, key, QString());
-    return InRange(IntegerOr(text, fallback), range, section, key, text);
-  };
-  const auto decimal = [&](const QString& key, double fallback, const Range& range) {
-    const QString text = ini.ReadString(section, key, QString());
-    return InRange(DecimalOr(text, fallback), range, section, key, text);
-  };
+  const auto read = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
   RefChartGeometry g;
-  g.columns = integer("color X", 6, kPaintedCells);
-  g.rows = integer("color Y", 4, kPaintedCells);
-  const double border = decimal("border", 0.1, kPaintedGap);
-  const double textSize = decimal("text size", 0.1, kTextSize);
+  g.columns = CheckedInteger(read, section, "color X", 6, kPaintedCells);
+  g.rows = CheckedInteger(read, section, "color Y", 4, kPaintedCells);
+  const double border = CheckedDecimal(read, section, "border", 0.1, kPaintedGap);
+  const double textSize = CheckedDecimal(read, section, "text size", 0.1, kTextSize);
   const auto w0 = Trunc(static_cast<double>(width) / g.columns);
   g.gap = static_cast<int>(Trunc(static_cast<double>(w0) * border));
   g.fontSize = static_cast<int>(Round(textSize * static_cast<double>(w0)));
   g.cellWidth = static_cast<int>(Trunc(static_cast<double>(width - g.gap) / g.columns));
   g.cellHeight = static_cast<int>(Trunc(static_cast<double>(height - g.gap) / g.rows));
-  g.showText = IntegerOr(ini.ReadString(section, "text", QString()), 0) != 0;
+  g.showText = ini.ReadInteger(section, "text", 0) != 0;
   return g;
 }
 
@@ -216,13 +210,19 @@ bool DrawRefChart(ImagePane& pane, const QString& file, const QString& section, 
 
 ChartLayout ReadChartLayout(const QString& file, ResultLog& log, ChartLayoutUse use) {
   const bool measuring = use == ChartLayoutUse::Measurement;
+  // Each key through ReadRefString: one "%s =%s" line each.
+  const auto read = [&](const QString& key) {
+    QString text;
+    ReadRefString(file, kColorChecker0, log, key, text);
+    return text;
+  };
   ChartLayout layout;
-  layout.columns = LayoutInteger(file, log, "color X", 6, measuring ? kMeasuredColumns : kPaintedCells);
-  layout.rows = LayoutInteger(file, log, "color Y", 4, measuring ? kMeasuredRows : kPaintedCells);
-  layout.border = static_cast<float>(LayoutDecimal(file, log, "border", 0.3333, kSamplingBorder));
+  layout.columns = CheckedInteger(read, kColorChecker0, "color X", 6, measuring ? kMeasuredColumns : kPaintedCells);
+  layout.rows = CheckedInteger(read, kColorChecker0, "color Y", 4, measuring ? kMeasuredRows : kPaintedCells);
+  layout.border = static_cast<float>(CheckedDecimal(read, kColorChecker0, "border", 0.3333, kSamplingBorder));
   if (measuring) {
-    layout.offsetX = LayoutDecimal(file, log, "offset x", 0.02, kOffset);
-    layout.offsetY = LayoutDecimal(file, log, "offset y", 0.04, kOffset);
+    layout.offsetX = CheckedDecimal(read, kColorChecker0, "offset x", 0.02, kOffset);
+    layout.offsetY = CheckedDecimal(read, kColorChecker0, "offset y", 0.04, kOffset);
   }
   return layout;
 }
