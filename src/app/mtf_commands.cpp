@@ -70,7 +70,7 @@ void MtfCommands::Action_MTFExecute() {
   ReportMtfCommand(ok, seconds, form->Results, *chart, w_);
   if (ok) {
     sharpness_.ShowChartWindow(true);
-    chart->SetSeriesStates(false, false, false, true);
+    chart->SetSeriesStates(false, false, false, true, true);  // beside the e-SFR curve
     w_.LastMeasurement = "Button_MTF";
   }
 }

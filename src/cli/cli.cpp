@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "base/file_access.h"
 #include "base/error.h"
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
@@ -181,13 +182,20 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 }
 
 PixelBuffer ReadInputImage(const QString& fileName) {
-  if (!QFileInfo(fileName).isFile())
-    throw CliUsageError("Cannot load image \"" + fileName + "\": file not found");
+  const FileKind kind = KindOfFile(fileName);
+  if (kind != FileKind::Regular)
+    throw CliUsageError("Cannot load image \"" + fileName + "\": " + NotRegularFileReason(kind));
   try {
     return ReadPixelBuffer(fileName);
   } catch (const SnipviewError& error) {
     throw CliUsageError(error.Message());
   }
+}
+
+void RequireOutputFile(const QString& fileName) {
+  const FileKind kind = KindOfFile(fileName);
+  if (kind != FileKind::Missing && kind != FileKind::Regular)
+    throw CliUsageError("Cannot write \"" + fileName + "\": " + NotRegularFileReason(kind));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "cli/cli.h"
@@ -36,8 +37,11 @@ QString ProgramSettingsFile() {
 // exist, or the program's settings file.
 QString ChartSettingsFile(const CliRequest& request) {
   if (request.settingsFile.isEmpty()) return ProgramSettingsFile();
-  if (!QFileInfo(request.settingsFile).isFile())
+  const FileKind kind = KindOfFile(request.settingsFile);
+  if (kind == FileKind::Missing)
     throw CliUsageError("settings file \"" + request.settingsFile + "\" not found");
+  if (kind != FileKind::Regular)
+    throw CliUsageError("settings file \"" + request.settingsFile + "\": " + NotRegularFileReason(kind));
   return request.settingsFile;
 }
 
@@ -76,6 +80,8 @@ nlohmann::ordered_json PatchJson(const ChartPatch& p) {
 CliResult ColorChecker(const CliRequest& request) {
   const QString imageFile = request.arguments.at(0);
   const PixelBuffer picture = ReadInputImage(imageFile);
+  const bool save = !request.HasOption("--no-save");
+  if (save) RequireOutputFile(ColorCheckerResultFile(imageFile));
   // With --crop the crop pane becomes the main image, as "clone Snipview to
   // Image1" does in the window.
   PixelBuffer main = CropPaneOf(request, picture);
@@ -94,11 +100,15 @@ CliResult ColorChecker(const CliRequest& request) {
   CliChartView view(log);
   try {
     const ColorCheckerMeasurement m =
-        MeasureColorChecker(main, settings, QFileInfo(imageFile).absoluteFilePath(),
-                            !request.HasOption("--no-save"), log, view);
-    result.ok = m.Succeeded();
-    result.failure = m.failure;
-    result.values["resultFile"] = m.resultFile.toStdString();
+        MeasureColorChecker(main, settings, QFileInfo(imageFile).absoluteFilePath(), save, log, view);
+    // A failed measurement or a result file that could not be written fails
+    // the run; the reason goes to stderr.
+    result.ok = m.Succeeded() && m.saveError.isEmpty();
+    result.failure = m.Succeeded() ? m.saveError : m.failure;
+    // A result file that was due but not written is null; "" when none was due.
+    const bool written = m.resultFile.isEmpty() || result.ok;
+    result.values["resultFile"] = written ? nlohmann::ordered_json(m.resultFile.toStdString())
+                                          : nlohmann::ordered_json(nullptr);
     result.values["E00_avg"] = NumberOrNull(m.averageE00);
     result.values["C00_avg"] = NumberOrNull(m.averageC00);
     auto& patches = result.values["patches"] = nlohmann::ordered_json::array();
@@ -128,6 +138,7 @@ CliResult DrawReference(const CliRequest& request) {
   const int width = IntegerArgument(request, 0, "WIDTH", 1);
   const int height = IntegerArgument(request, 1, "HEIGHT", 1);
   const QString out = request.arguments.at(2);
+  RequireOutputFile(out);
   const QString settings = ChartSettingsFile(request);
   const QString section = request.HasOption("--section") ? request.Option("--section") : kColorChecker0;
   if (!IniFile(settings).SectionExists(section))

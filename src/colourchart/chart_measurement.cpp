@@ -52,7 +52,7 @@ int FirstDrop(int first, int step, Inside inside, Brightness brightness, int fal
 
 QString PatchKey(const char* name, int n) { return QString::fromLatin1(name) + Fmt("(%2d)", n); }
 
-void WritePatchKeys(IniFile& file, const ChartPatch& p) {
+void AddPatchKeys(std::vector<IniEntry>& entries, const ChartPatch& p) {
   const TCIE_Lab& reference = *p.reference;
   const TRGBGray_double ref = LabToRgbGray(reference);
   const struct {
@@ -67,23 +67,34 @@ void WritePatchKeys(IniFile& file, const ChartPatch& p) {
       {"Delta E00", Fmt("%3.3f", *p.e00)},
       {"Delta C00", Fmt("%3.3f", *p.c00)},
   };
-  for (const auto& key : keys) file.WriteString(key.section, PatchKey(key.section, p.n), key.value);
+  for (const auto& key : keys) entries.push_back({key.section, PatchKey(key.section, p.n), key.value});
 }
 
-void WriteColorInfo(IniFile& file, const ColorCheckerMeasurement& m) {
+void AddColorInfo(std::vector<IniEntry>& entries, const ColorCheckerMeasurement& m) {
   const QString section = QStringLiteral("Color Info");
   for (int n = 1; n <= kChartPatchCount; ++n)
-    file.WriteString(section, "CIE_Lab_" + QString::number(n),
-                     Fmt("%3.4f ,%3.4f ,%3.4f", m.lab[n].L, m.lab[n].a, m.lab[n].B));
+    entries.push_back({section, "CIE_Lab_" + QString::number(n),
+                       Fmt("%3.4f ,%3.4f ,%3.4f", m.lab[n].L, m.lab[n].a, m.lab[n].B)});
   for (int n = 1; n <= kChartPatchCount; ++n) {
     const TRGBGray_double& a = m.average[n];
-    file.WriteString(section, "Color-R-G-B-L_" + QString::number(n),
-                     Fmt("%3.4f ,%3.4f ,%3.4f,%3.4f", a.R, a.G, a.B, a.L));
+    entries.push_back({section, "Color-R-G-B-L_" + QString::number(n),
+                       Fmt("%3.4f ,%3.4f ,%3.4f,%3.4f", a.R, a.G, a.B, a.L)});
   }
   for (int n = 1; n <= kChartPatchCount; ++n) {
     const TRGBGray_double& s = m.snr[n];
-    file.WriteString(section, "SNR_R-G-B-L_" + QString::number(n),
-                     Fmt("%3.4f,%3.4f,%3.4f,%3.4f", s.R, s.G, s.B, s.L));
+    entries.push_back({section, "SNR_R-G-B-L_" + QString::number(n),
+                       Fmt("%3.4f,%3.4f,%3.4f,%3.4f", s.R, s.G, s.B, s.L)});
+  }
+}
+
+// Writes the patch keys and "Color Info" into the result file in one go;
+// when that fails the file stays as it was and |saveError| says why.
+void WriteResultFile(ColorCheckerMeasurement& m, std::vector<IniEntry>& entries) {
+  AddColorInfo(entries, m);
+  try {
+    IniFile(m.resultFile).WriteStrings(entries);
+  } catch (const SnipviewError& error) {
+    m.saveError = error.Message();
   }
 }
 
@@ -199,7 +210,9 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QS
   m.cellHeight = (H - 2 * m.offsetY) / m.layout.rows;
   log.Append(QString());
 
-  IniFile resultFile(m.resultFile);
+  // The result file is built whole and written once at the end, so that it
+  // changes completely or not at all.
+  std::vector<IniEntry> resultEntries;
   // The reference sRGB of a patch without colour keys is what the variable
   // last held: the frame colour of the patch before (white before the first).
   PackedColor colour = clWhite;
@@ -236,7 +249,7 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QS
         p.c00 = DeltaC00(p.lab, *p.reference);
         log.Append(Fmt("Delat_E00_%d = %6.2f", p.n, *p.e00));
         log.Append(Fmt("Delat_C00_%d = %6.2f", p.n, *p.c00));
-        if (!m.resultFile.isEmpty()) WritePatchKeys(resultFile, p);
+        AddPatchKeys(resultEntries, p);
         sumE00 += *p.e00;
         sumC00 += *p.c00;
       }
@@ -245,6 +258,8 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QS
     }
   }
   if (m.samplesTooSmall > 0 || m.patchesWithoutReference > 0) {
+    // A failed measurement leaves the result file as it was: keys of some
+    // patches beside the old figures of others would read as one result.
     m.failure = ChartFailure(m);
     log.Append(m.failure);
   } else {
@@ -252,7 +267,7 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QS
     m.averageC00 = static_cast<double>(sumC00) / kChartPatchCount;
     log.Append(Fmt("delta_E00_avg = %3.2f  ", *m.averageE00));
     log.Append(Fmt("delta_C00_avg = %3.2f  ", *m.averageC00));
-    if (!m.resultFile.isEmpty()) WriteColorInfo(resultFile, m);
+    if (!m.resultFile.isEmpty()) WriteResultFile(m, resultEntries);
   }
   log.SelectLast();
   return m;

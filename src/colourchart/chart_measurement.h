@@ -74,7 +74,8 @@ struct ColorCheckerMeasurement {
   std::vector<ChartPatch> patches;        // in the order measured
   std::optional<double> averageE00;       // the running sums divided by 24,
   std::optional<double> averageC00;       // only when every patch compared
-  QString resultFile;                     // empty when nothing was saved
+  QString resultFile;                     // empty when nothing was to be saved
+  QString saveError;                      // why the result file could not be written
   int samplesTooSmall = 0;
   int patchesWithoutReference = 0;
   QString failure;  // why there are no averages; empty on success
@@ -99,19 +100,19 @@ class ChartMeasurementView {
 // (x-rite ColorChecker chart)"): lays the grid of "color checker0" over the
 // picture less its margins, averages the middle of every cell, compares the
 // average in L*a*b* with the patch's reference by DeltaE00 and DeltaC00 and
-// logs every step. With |save| the results go key by key into
-// ColorCheckerResultFile(|imageFileName|); without an image file name
-// nothing is saved and a line says so.
+// logs every step. With |save| the results go into ColorCheckerResultFile(
+// |imageFileName|): the keys of every patch and the "Color Info" section,
+// into the existing file with its other content kept, written once at the
+// end, atomically. When it cannot be written, every line is still logged,
+// the file stays as it was and |saveError| says why. Without an image file
+// name nothing is saved and a line says so.
 //
 // A patch that cannot be sampled or has no valid reference gets a line
-// saying so instead of figures and writes no keys; the measurement then
-// fails: its |failure| is logged instead of the averages and "Color Info" is
-// not written.
+// saying so instead of figures; the measurement then fails: its |failure| is
+// logged instead of the averages and the result file is not written at all.
 //
 // Throws SettingsError for a layout value out of its range or an unreadable
-// settings file (after the layout lines read so far, before any patch), and
-// SnipviewError when the result file cannot be written (the keys written so
-// far stay).
+// settings file (after the layout lines read so far, before any patch).
 ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QString& settingsFile,
                                             const QString& imageFileName, bool save, ResultLog& log,
                                             ChartMeasurementView& view);

@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <optional>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "base/settings_location.h"
 #include "base/numbers.h"
@@ -24,10 +24,11 @@ constexpr PackedColor kOverlayLightText = PackColor(250, 250, 250);
 
 // A settings file that exists must be readable.
 void RequireReadable(const QString& path) {
-  QFile file(path);
-  if (QFileInfo(path).isFile() && !file.open(QIODevice::ReadOnly))
-    throw SettingsError(
-        QStringLiteral("Cannot read the settings file \"%1\": %2").arg(path, file.errorString()));
+  if (!IsRegularFile(path)) return;
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(path, file, reason))
+    throw SettingsError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(path, reason));
 }
 
 // The reference file the readers open, or nothing, with "file not exists!"
@@ -35,7 +36,7 @@ void RequireReadable(const QString& path) {
 // error: reading it as empty would measure against made-up references.
 std::optional<IniFile> OpenReference(const QString& file, ResultLog& log) {
   const QString path = ReferenceFileName(file);
-  if (!QFileInfo(path).isFile()) {
+  if (!IsRegularFile(path)) {
     log.Append(kFileNotExists);
     return std::nullopt;
   }

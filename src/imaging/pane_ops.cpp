@@ -8,12 +8,13 @@
 #include <limits>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "imaging/image_file.h"
 
 void NormalizeTo24Bit(ImagePane& pane) { pane.SetBuffer(ToPixelBuffer(pane.Buffer())); }
 
 bool LoadImageFile(const QString& fileName, ImagePane& pane) {
-  if (!QFileInfo(fileName).isFile()) return false;
+  if (!IsRegularFile(fileName)) return false;
   QImage picture = ReadPicture(fileName);
   pane.SetAutoSize(true);
   pane.SetBuffer(std::move(picture));
@@ -31,10 +32,13 @@ void ClonePane(const ImagePane& source, ImagePane& target) {
   target.SetBuffer(source.Buffer().copy());
 }
 
-PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2) {
-  const int64_t width = int64_t{std::max(x1, x2)} - std::min(x1, x2);
-  const int64_t height = int64_t{std::max(y1, y2)} - std::min(y1, y2);
-  if (width < 1 || height < 1) return {};
+namespace {
+
+int64_t Span(int a, int b) { return int64_t{std::max(a, b)} - std::min(a, b); }
+
+// A buffer for a crop of |width| x |height| pixels; throws when it cannot be
+// had rather than handing on a null image.
+PixelBuffer NewCropBuffer(int64_t width, int64_t height) {
   PixelBuffer crop;
   if (width <= std::numeric_limits<int>::max() && height <= std::numeric_limits<int>::max())
     crop = NewPixelBuffer(static_cast<int>(width), static_cast<int>(height));
@@ -42,25 +46,51 @@ PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2
     throw SnipviewError(QStringLiteral("Cannot make an image of %1 x %2 pixels: not enough memory")
                             .arg(width)
                             .arg(height));
+  return crop;
+}
+
+// Copies the area of |from| that starts at the smaller corner and has the
+// size of |crop| into |crop|; pixels outside |from| become black.
+void CopyArea(const PixelBuffer& from, int x1, int y1, int x2, int y2, PixelBuffer& crop) {
   const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)), crop.size());
-  const PixelBuffer from = ToPixelBuffer(source);
   const QRect inside = area & from.rect();
   if (inside != area) crop.fill(Qt::black);
-  if (inside.isEmpty()) return crop;
+  if (inside.isEmpty()) return;
   const size_t rowBytes = static_cast<size_t>(inside.width()) * sizeof(RGBTriple);
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    std::memcpy(Row(crop, y - area.top()) + (inside.left() - area.left()),
-                Row(from, y) + inside.left(), rowBytes);
+    std::memcpy(Row(crop, y - area.top()) + (inside.left() - area.left()), Row(from, y) + inside.left(),
+                rowBytes);
   }
+}
+
+}  // namespace
+
+PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2) {
+  const int64_t width = Span(x1, x2);
+  const int64_t height = Span(y1, y2);
+  if (width < 1 || height < 1) return {};
+  PixelBuffer crop = NewCropBuffer(width, height);
+  CopyArea(ToPixelBuffer(source), x1, y1, x2, y2, crop);
   return crop;
 }
 
 void CropToPane(const ImagePane& source, ImagePane& target, int x1, int y1, int x2, int y2) {
-  PixelBuffer crop = CropBuffer(source.Buffer(), x1, y1, x2, y2);
-  if (crop.isNull()) return;
-  const QSize size = crop.size();
-  target.SetBuffer(std::move(crop));
-  target.SetDisplayedSize(size.width(), size.height());
+  const int64_t width = Span(x1, x2);
+  const int64_t height = Span(y1, y2);
+  if (width < 1 || height < 1) return;
+  PixelBuffer& held = target.Buffer();
+  // A target that already holds an unshared buffer of the crop's size takes
+  // the pixels in place: a fresh allocation of a large crop costs more in
+  // page faults than the copy itself.
+  const bool reuse = &source != &target && held.isDetached() && IsPixelBuffer(held) &&
+                     held.width() == width && held.height() == height;
+  if (reuse) {
+    CopyArea(ToPixelBuffer(source.Buffer()), x1, y1, x2, y2, held);
+    target.Changed();
+  } else {
+    target.SetBuffer(CropBuffer(source.Buffer(), x1, y1, x2, y2));
+  }
+  target.SetDisplayedSize(target.BufferWidth(), target.BufferHeight());
 }
 
 void FillPane(ImagePane& pane, int width, int height, PackedColor color) {

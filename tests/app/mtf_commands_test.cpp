@@ -90,7 +90,7 @@ TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
   TForm_chart* chart = CommandsOf<SharpnessCommands>(W()).Form_chart;
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
-  ExpectChartState(*chart, {{false, false, false, true, true}, false, false, false, true});
+  ExpectChartState(*chart, {{false, false, false, true, true, true}, false, false, false, true, true});
   EXPECT_EQ(chart->SeriesPoints(kSeriesMtf).size(), 221u);
   const std::vector<float_XY0> points = chart->SeriesPoints(kSeriesMtfPoints);
   ASSERT_EQ(points.size(), 3u);

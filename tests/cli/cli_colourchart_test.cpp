@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <nlohmann/json.hpp>
 
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "cli_test_support.h"
@@ -81,15 +83,24 @@ TEST_F(CliChartTest, NoSaveWritesNothingAndJsonCarriesTheFigures) {
 }
 
 TEST_F(CliChartTest, FailuresKeepTheLinesLoggedBeforeThem) {
-  // A result file that cannot be written: stops at the first write.
-  ASSERT_TRUE(QDir(folder.Path(".")).mkdir("cam0.png.inf"));
-  const CliRun blocked = Run({"--crop", "50,50,1200,800", "colorchecker", image});
+  // A result file that cannot be written (the file size limit stands in
+  // for a full disk): every line is printed, the reason goes to stderr, the
+  // run fails and the old file stays as it was.
+  const QByteArray old = "[Notes]\r\nshift=night\r\n";
+  folder.WriteFile("cam0.png.inf", old);
+  CliRun blocked;
+  {
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    blocked = Run({"--crop", "50,50,1200,800", "colorchecker", image});
+  }
   EXPECT_EQ(blocked.status, 1);
-  QStringList lines = blocked.out.split('\n', Qt::SkipEmptyParts);
-  EXPECT_TRUE(lines.at(lines.size() - 2).startsWith("Delat_C00_1 = "));
-  EXPECT_TRUE(lines.last().startsWith("Cannot write the file")) << lines.last().toStdString();
+  const QStringList lines = blocked.out.split('\n', Qt::SkipEmptyParts);
+  EXPECT_TRUE(lines.last().startsWith("delta_C00_avg = ")) << lines.last().toStdString();
   EXPECT_TRUE(blocked.err.startsWith("snipview-cli: colorchecker failed: Cannot write the file"))
       << blocked.err.toStdString();
+  EXPECT_TRUE(blocked.err.trimmed().endsWith(FileSizeLimit::Reason())) << blocked.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
 }
 
 TEST_F(CliChartTest, LayoutsOutOfRangeAreBadInput) {
@@ -154,7 +165,27 @@ TEST_F(CliChartTest, MissingReferencesFailWithoutAverages) {
   }
 }
 
+TEST_F(CliChartTest, AFailedMeasurementLeavesTheResultFileAsItWas) {
+  const QString file = folder.WriteFile("refs.ini", "[color checker0]\ncolor X=2\ncolor Y=1\n");
+  const QByteArray old = "[Delta E00]\r\nDelta E00( 1)=9\r\n";
+  folder.WriteFile("cam0.png.inf", old);
+  const CliRun run = RunTool({"--json", "--settings", file, "--crop", "50,50,1200,800", "colorchecker", image});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.startsWith("snipview-cli: colorchecker failed: delta_E00_avg, delta_C00_avg: not measured"))
+      << run.err.toStdString();
+  EXPECT_TRUE(nlohmann::json::parse(run.out.toStdString())["values"]["resultFile"].is_null());
+  EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
+}
+
+// Special files are never read, written or replaced: they are named for
+// what they are (a FIFO would block a reader for ever).
 TEST_F(CliChartTest, UnreadableInputIsBadUsage) {
+  const QString fifo = folder.Path("pipe.png");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  // An image whose result file name is taken by a folder.
+  const QString folderImage = folder.Path("shot.png");
+  ASSERT_TRUE(QFile::copy(image, folderImage));
+  ASSERT_TRUE(QDir(folder.Path(".")).mkdir("shot.png.inf"));
   const struct {
     QStringList arguments;
     const char* message;
@@ -165,6 +196,14 @@ TEST_F(CliChartTest, UnreadableInputIsBadUsage) {
        "no section [color checker7]"},
       {{"--settings", settings, "draw-reference", "0", "10", folder.Path("o.png")}, "WIDTH must be"},
       {{"--settings", settings, "--crop", "0,0,2000,10", "chart-bounds", image}, "reaches outside"},
+      {{"--settings", settings, "chart-bounds", folder.Path(".")}, "it is a folder"},
+      {{"--settings", settings, "chart-bounds", "/dev/null"}, "it is a device"},
+      {{"--settings", settings, "chart-bounds", fifo}, "it is a FIFO"},
+      {{"--settings", fifo, "colorchecker", "--no-save", image}, "it is a FIFO"},
+      {{"--settings", settings, "colorchecker", folderImage}, "it is a folder"},
+      {{"--settings", settings, "draw-reference", "10", "10", fifo}, "it is a FIFO"},
+      {{"--settings", settings, "draw-reference", "10", "10", "/dev/full"}, "it is a device"},
+      {{"--settings", settings, "draw-reference", "10", "10", folder.Path(".")}, "it is a folder"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunTool(c.arguments);
@@ -173,6 +212,8 @@ TEST_F(CliChartTest, UnreadableInputIsBadUsage) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(folder.Path("o.png")));
+  EXPECT_EQ(KindOfFile(fifo), FileKind::Fifo);
+  EXPECT_EQ(KindOfFile("/dev/full"), FileKind::Device);
 }
 
 TEST_F(CliChartTest, ChartBoundsLine) {

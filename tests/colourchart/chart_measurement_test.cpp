@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+
 #include <functional>
+#include <optional>
 
 #include "base/error.h"
 #include "base/ini_file.h"
@@ -293,7 +295,8 @@ TEST_F(MeasurementTest, PatchesWithoutAValidReferenceFailTheMeasurement) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const QString image = folder.Path("cam0.bmp");
-    QFile::remove(image + ".inf");
+    const QByteArray before = "[Delta E00]\r\nDelta E00( 1)=9\r\n";
+    folder.WriteFile("cam0.bmp.inf", before);
     StringListLog lines;
     const ColorCheckerMeasurement m =
         MeasureColorChecker(Uniform(60, 40, Qt::gray), Settings(c.ini), image, true, lines, view);
@@ -313,9 +316,9 @@ TEST_F(MeasurementTest, PatchesWithoutAValidReferenceFailTheMeasurement) {
       EXPECT_EQ(p.e00.has_value(), p.reference.has_value()) << p.n;
       EXPECT_EQ(lines.Lines().contains(Fmt("Delat_E00_%d = %6.2f", p.n, p.e00.value_or(-1))), p.e00.has_value());
     }
-    const IniFile result(image + ".inf");
-    EXPECT_FALSE(result.SectionExists("Color Info"));
-    EXPECT_EQ(result.ReadSection("Delta E00").size(), m.patches.size() - c.withoutReference);
+    // Nothing of a failed measurement goes into the result file.
+    EXPECT_TRUE(m.saveError.isEmpty());
+    EXPECT_EQ(ReadFileBytes(image + ".inf"), before);
   }
 }
 
@@ -361,24 +364,44 @@ TEST_F(MeasurementTest, PatchWithoutColourKeysMarksWithThePreviousFrameColour) {
   EXPECT_EQ(m.patchesWithoutReference, 2);
 }
 
-TEST_F(MeasurementTest, UnwritableResultFileStopsAndKeepsTheKeysWritten) {
+// A result file too large to be written (the file size limit stands in for
+// a full disk): every line is still logged, the reason is given, and the old
+// file stays byte for byte, with no temporary file left beside it.
+TEST_F(MeasurementTest, UnwritableResultFileKeepsTheOldFileAndEveryLine) {
   const QString settings = Settings("[color checker0]\ncolor X=2\ncolor Y=1\n" + GreyReferences());
-  ASSERT_TRUE(QDir(folder.Path(".")).mkdir("shots"));
-  const QString image = folder.Path("shots/cam0.bmp");
-  // After patch 1 the folder goes away under the measurement.
-  view.onPatch = [&](const ChartPatch& p) {
-    if (p.n == 1) {
-      ASSERT_TRUE(QDir(folder.Path(".")).rename("shots", "moved"));
-    }
-  };
-  const auto error = ErrorMessageOf([&] { Measure(Uniform(60, 40, Qt::gray), settings, image, true); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("cam0.bmp.inf"), std::string::npos) << *error;
-  EXPECT_TRUE(log.Lines().last().startsWith("Delat_C00_2 =")) << log.Lines().last().toStdString();
-  const IniFile kept(folder.Path("moved/cam0.bmp.inf"));
-  EXPECT_EQ(kept.ReadSections(), (QStringList{"ref CIE_L-a-b", "ref Color R G B Gray", "Obj R G B Gray",
-                                              "Obj L-a-b", "Delta E00", "Delta C00"}));
-  EXPECT_EQ(kept.ReadSection("Delta E00"), QStringList{"Delta E00( 1)"});
+  const QString image = folder.Path("cam0.bmp");
+  const QByteArray old = "[Notes]\r\nshift=night\r\n";
+  folder.WriteFile("cam0.bmp.inf", old);
+
+  std::optional<ColorCheckerMeasurement> m;
+  {
+    FileSizeLimit limit(1000);  // the new file is several kB
+    ASSERT_TRUE(limit.Active());
+    m = Measure(Uniform(60, 40, Qt::gray), settings, image, true);
+  }
+
+  EXPECT_TRUE(m->saveError.contains("cam0.bmp.inf")) << m->saveError.toStdString();
+  EXPECT_TRUE(m->saveError.endsWith(FileSizeLimit::Reason())) << m->saveError.toStdString();
+  EXPECT_TRUE(log.Lines().last().startsWith("delta_C00_avg = ")) << log.Lines().last().toStdString();
+  EXPECT_EQ(m->patches.size(), 2u);
+  EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
+  EXPECT_EQ(QDir(folder.Path(".")).entryList(QDir::Files), (QStringList{"cam0.bmp.inf", "settings.ini"}));
+}
+
+// An existing result file keeps its other sections; the measured ones come
+// out exactly as writing the keys one by one would leave them.
+TEST_F(MeasurementTest, ExistingResultFileKeepsItsOtherSections) {
+  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n" + GreyReferences());
+  const QString image = folder.Path("cam0.bmp");
+  folder.WriteFile("cam0.bmp.inf", "[Notes]\nshift=night\n[Delta E00]\nDelta E00( 1)=9\n");
+  const ColorCheckerMeasurement m = Measure(Uniform(40, 40, QColor(20, 20, 20)), settings, image, true);
+  EXPECT_TRUE(m.saveError.isEmpty());
+  const IniFile result(image + ".inf");
+  EXPECT_EQ(result.ReadSections(), (QStringList{"Notes", "Delta E00", "ref CIE_L-a-b", "ref Color R G B Gray",
+                                                "Obj R G B Gray", "Obj L-a-b", "Delta C00", "Color Info"}));
+  EXPECT_EQ(result.ReadString("Notes", "shift", ""), "night");
+  EXPECT_EQ(result.ReadString("Delta E00", "Delta E00( 1)", ""), Fmt("%3.3f", *m.patches[0].e00));
+  EXPECT_EQ(result.ReadSection("Color Info").size(), 72);
 }
 
 // ---------------------------------------------------------------- marks
