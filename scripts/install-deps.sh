@@ -22,6 +22,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-imgcodecs-dev
   # a font for text drawn on images without a desktop
   fonts-dejavu-core
+  # the German locale, with "," for decimals, that the number tests switch to
+  locales
 )
 
 missing=()
@@ -30,13 +32,21 @@ for package in "${PACKAGES[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+need_locale=false
+locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' || need_locale=true
+[ ${#missing[@]} -eq 0 ] && ! $need_locale && exit 0
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null || { echo "Installing ${missing[*]} needs root or sudo." >&2; exit 1; }
   SUDO=(sudo)
 fi
-echo "Installing missing packages: ${missing[*]}"
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  "${SUDO[@]}" apt-get update -q
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+if $need_locale; then
+  echo "Generating the locale de_DE.UTF-8"
+  "${SUDO[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
+fi

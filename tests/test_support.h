@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -21,6 +22,74 @@ class TempFolder {
 };
 
 QByteArray ReadFileBytes(const QString& path);
+
+// Puts a file back as it was (its bytes, or its absence) when the object
+// goes, for tests that change files they do not own.
+class RestoredFile {
+ public:
+  explicit RestoredFile(QString path);
+  ~RestoredFile();
+  RestoredFile(const RestoredFile&) = delete;
+  RestoredFile& operator=(const RestoredFile&) = delete;
+
+ private:
+  QString path_;
+  std::optional<QByteArray> bytes_;
+};
+
+// Puts an environment variable back as it was (its value, or its absence)
+// when the object goes.
+class RestoredEnvironment {
+ public:
+  explicit RestoredEnvironment(const char* name);
+  ~RestoredEnvironment();
+  RestoredEnvironment(const RestoredEnvironment&) = delete;
+  RestoredEnvironment& operator=(const RestoredEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<QByteArray> value_;
+};
+
+// Lowers the size limit for files this process writes, so that writing a
+// longer file fails as on a full disk, and restores it afterwards. Nothing
+// may be printed while the limit holds: it applies to a log file that the
+// test output is redirected to as well.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  bool Active() const { return active_; }
+  // The system's words for a write beyond the limit.
+  static QString Reason();
+
+ private:
+  unsigned long long previous_ = 0;
+  void (*previousHandler_)(int) = nullptr;
+  bool active_ = false;
+};
+
+// Switches the C library's numbers and Qt's default locale to German, which
+// writes "," for decimals, and restores both afterwards. Active() is false
+// when the system has no "de_DE.UTF-8" locale: a test of locale independence
+// then checks nothing and must skip (GTEST_SKIP() << kNoGermanLocale).
+class GermanNumberLocale {
+ public:
+  GermanNumberLocale();
+  ~GermanNumberLocale();
+  GermanNumberLocale(const GermanNumberLocale&) = delete;
+  GermanNumberLocale& operator=(const GermanNumberLocale&) = delete;
+  bool Active() const { return active_; }
+
+ private:
+  QLocale previousQt_;
+  std::string previousC_;
+  bool active_ = false;
+};
+inline constexpr const char* kNoGermanLocale =
+    "the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh generates it)";
 
 #include <ostream>
 

@@ -248,6 +248,12 @@ void TForm_Main::CopyAllStatus1Click() {
 
 void TForm_Main::CleanAll1Click() { Clear(); }
 
+namespace {
+
+const QString kNoImageLoaded = QStringLiteral("no image loaded");
+
+}  // namespace
+
 void TForm_Main::image1position1Click() {
   const struct {
     const char* name;
@@ -256,6 +262,7 @@ void TForm_Main::image1position1Click() {
   for (const auto& p : panes) {
     if (p.pane == Image2) Append("");
     Append(p.name);
+    if (p.pane->BufferWidth() <= 0) Append(kNoImageLoaded);
     Append(Fmt("Left %3d Top %3d", p.pane->x(), p.pane->y()));
     Append(Fmt("width %3d height %3d ", p.pane->DisplayedWidth(), p.pane->DisplayedHeight()));
     Append(Fmt("scroller_h %3d scroller_v %3d", ScrollBox1->HorzPosition(), ScrollBox1->VertPosition()));
@@ -263,15 +270,17 @@ void TForm_Main::image1position1Click() {
 }
 
 void TForm_Main::listallvar1Click() {
-  auto inverseRate = [](const ImagePane& pane) {
-    return static_cast<double>(pane.BufferWidth()) / pane.DisplayedWidth();
+  // Buffer pixels per displayed pixel; a pane without an image has none.
+  auto rateLine = [](const char* name, const ImagePane& pane) {
+    if (pane.BufferWidth() <= 0 || pane.DisplayedWidth() <= 0) return QString(name) + " rate: " + kNoImageLoaded;
+    return Fmt("%s rate %3.2f", name, static_cast<double>(pane.BufferWidth()) / pane.DisplayedWidth());
   };
   Append(Fmt("org %3d %3d", CropOrigin.x(), CropOrigin.y()));
   Append(Fmt("delta %3d %3d", CropWidth, CropHeight));
   Append(Fmt("currentpoint %3d %3d", CurrentPoint.x(), CurrentPoint.y()));
-  Append(Fmt("image1 rate %3.2f", inverseRate(*Image1)));
-  Append(Fmt("image2 rate %3.2f", inverseRate(*Image2)));
-  Append(Fmt("snipview rate %3.2f", inverseRate(*Snipview)));
+  Append(rateLine("image1", *Image1));
+  Append(rateLine("image2", *Image2));
+  Append(rateLine("snipview", *Snipview));
   SelectLast();
 }
 

@@ -83,7 +83,8 @@ void SharpnessCommands::Action_SFRExecute() {
   // The e-SFR curve, in cycles per pixel, would squash the ESF's pixels.
   chart->SetSeriesStates(false, true, true, false, false);
   w_.SelectLast();
-  MarkSfrResult(result.rise);
+  // A failed run has no figure to show; its lines say why.
+  if (result.rise) MarkSfrResult(*result.rise);
 }
 
 // Measures the crop pane as it stands (the e-SFR does not change it), logs
@@ -101,13 +102,13 @@ void SharpnessCommands::Action_ESFRExecute() {
 }
 
 // The result label below the crop area: on the main image with a red frame
-// around the area when asked for and measured, else on the mask.
+// around the area when asked for, else on the mask.
 void SharpnessCommands::MarkSfrResult(double rise) {
   const int x0 = w_.CropOrigin.x();
   const int y0 = w_.CropOrigin.y();
   ImagePane* target = w_.Image2;
   const QAction* markOnPicture = w_.Command("Also_Mark_SFR_result_on_picture");
-  if (markOnPicture && markOnPicture->isChecked() && rise > 0) {
+  if (markOnPicture && markOnPicture->isChecked()) {
     DrawRedRect(*w_.Image1, x0, y0, x0 + w_.CropWidth, y0 + w_.CropHeight);
     target = w_.Image1;
   }

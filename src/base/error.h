@@ -14,3 +14,11 @@ class SnipviewError : public std::runtime_error {
  private:
   QString message_;
 };
+
+// A settings value the command cannot work with (out of its range), or a
+// settings file that cannot be read. The message names the file or the
+// section, key and value. The command-line tool treats it as unusable input.
+class SettingsError : public SnipviewError {
+ public:
+  using SnipviewError::SnipviewError;
+};

@@ -25,3 +25,21 @@ class StringListLog : public ResultLog {
  private:
   QStringList lines_;
 };
+
+// Passes every line on to another log and keeps the last one, such as the
+// message of a routine that stopped.
+class LastLineLog : public ResultLog {
+ public:
+  explicit LastLineLog(ResultLog& target) : target_(target) {}
+  void Append(const QString& line) override {
+    last_ = line;
+    target_.Append(line);
+  }
+  void SelectLast() override { target_.SelectLast(); }
+  void Clear() override { target_.Clear(); }
+  const QString& LastLine() const { return last_; }
+
+ private:
+  ResultLog& target_;
+  QString last_;
+};

@@ -160,14 +160,21 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     CliResult result;
     try {
       result = command->run(request);
+    } catch (const SettingsError& error) {
+      // Settings the command cannot work with are unusable input.
+      err << kProgram << ": " << error.Message() << "\n";
+      return 2;
     } catch (const SnipviewError& error) {
       result.ok = false;
       result.lines << error.Message();
+      result.failure = error.Message();
     }
     PrintResult(request, result, out);
     out.flush();
-    for (const QString& error : result.errors) err << kProgram << ": " << error << "\n";
-    return result.ok ? 0 : 1;
+    if (result.ok) return 0;
+    err << kProgram << ": " << request.command << " failed: "
+        << (result.failure.isEmpty() ? QStringLiteral("see the lines above") : result.failure) << "\n";
+    return 1;
   } catch (const CliUsageError& error) {
     err << kProgram << ": " << error.Message() << "\n";
     err << "Try '" << kProgram << " --help'.\n";
@@ -220,13 +227,20 @@ PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image) {
   return CropBuffer(image, c.x(), c.y(), c.x() + c.width(), c.y() + c.height());
 }
 
-int IntegerArgument(const CliRequest& request, int index, const char* name, bool positive) {
+int IntegerArgument(const CliRequest& request, int index, const char* name, int low, int high) {
   const QString& text = request.arguments.at(index);
   int value = 0;
-  if (!ParseInt32(text, value) || (positive && value < 1))
-    throw CliUsageError(request.command + ": " + name + (positive ? " must be a positive integer" : " must be an integer") +
-                        ", got \"" + text + "\"");
-  return value;
+  if (ParseInt32(text, value) && value >= low && value <= high) return value;
+  constexpr int kLeast = std::numeric_limits<int>::min();
+  constexpr int kMost = std::numeric_limits<int>::max();
+  const QString kind = low == kLeast && high == kMost ? QString("an integer")
+                       : low == 1 && high == kMost ? QString("a positive integer")
+                                                   : QString("an integer from %1 to %2").arg(low).arg(high);
+  throw CliUsageError(request.command + ": " + name + " must be " + kind + ", got \"" + text + "\"");
+}
+
+nlohmann::ordered_json NumberOrNull(const std::optional<double>& value) {
+  return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json();
 }
 
 nlohmann::ordered_json LabJson(const TCIE_Lab& lab) { return {{"L", lab.L}, {"a", lab.a}, {"b", lab.B}}; }

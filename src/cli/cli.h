@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -28,12 +29,13 @@ struct CliRequest {
 };
 
 // What a command produced: the lines the window would append to the result
-// log, whether the measurement succeeded, and its figures as numbers.
+// log, whether the measurement succeeded (and if not, why), and its figures
+// as numbers.
 struct CliResult {
   bool ok = true;
+  QString failure;  // why the measurement failed; goes to stderr
   QStringList lines;
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
-  QStringList errors;  // for stderr, after the output
 };
 
 // Bad usage or an input that cannot be read: exit status 2, message on stderr.
@@ -78,9 +80,13 @@ void RequireOutputFile(const QString& fileName);
 // CliUsageError when the rectangle reaches outside the image.
 PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image);
 
-// A positional argument as a 32-bit integer (a positive one when
-// |positive|); CliUsageError naming it otherwise.
-int IntegerArgument(const CliRequest& request, int index, const char* name, bool positive = false);
+// A positional argument as a 32-bit integer within |low|..|high|;
+// CliUsageError naming it and its range otherwise.
+int IntegerArgument(const CliRequest& request, int index, const char* name,
+                    int low = std::numeric_limits<int>::min(), int high = std::numeric_limits<int>::max());
+
+// A figure that may not have been found: null then.
+nlohmann::ordered_json NumberOrNull(const std::optional<double>& value);
 
 // The figures of a colour as JSON members.
 nlohmann::ordered_json LabJson(const TCIE_Lab& lab);

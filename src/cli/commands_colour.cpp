@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "base/numbers.h"
 #include "cli/cli.h"
@@ -8,24 +9,36 @@
 
 namespace {
 
-// A component of an L*a*b* colour, which is held in 32 bits.
-float LabArgument(const CliRequest& request, int index, const char* name) {
+// A component of an L*a*b* colour, which is held in 32 bits, within
+// |low|..|high|.
+float LabArgument(const CliRequest& request, int index, const char* name,
+                  double low = -std::numeric_limits<double>::infinity(),
+                  double high = std::numeric_limits<double>::infinity()) {
   const QString& text = request.arguments.at(index);
   double value = 0;
   if (!ParseDouble(text, value) || !std::isfinite(static_cast<float>(value)))
     throw CliUsageError(request.command + ": " + name + " must be a number, got \"" + text + "\"");
+  if (value < low || value > high)
+    throw CliUsageError(request.command + ": " + name + QString(" must be from %1 to %2, got \"").arg(low).arg(high) +
+                        text + "\"");
   return static_cast<float>(value);
 }
 
 TCIE_Lab LabArguments(const CliRequest& request, int first, const char* names[3]) {
-  return {LabArgument(request, first, names[0]), LabArgument(request, first + 1, names[1]),
-          LabArgument(request, first + 2, names[2])};
+  // One after the other, so that the first bad one is named.
+  const float L = LabArgument(request, first, names[0]);
+  const float a = LabArgument(request, first + 1, names[1]);
+  const float b = LabArgument(request, first + 2, names[2]);
+  return {L, a, b};
 }
 
 CliResult Lab(const CliRequest& request) {
+  // One after the other, so that the first bad one is named.
+  const int r = IntegerArgument(request, 0, "R", 0, 255);
+  const int g = IntegerArgument(request, 1, "G", 0, 255);
+  const int b = IntegerArgument(request, 2, "B", 0, 255);
   StringListLog log;
-  const TCIE_Lab lab = LogRgbToLab(log, IntegerArgument(request, 0, "R"),
-                                   IntegerArgument(request, 1, "G"), IntegerArgument(request, 2, "B"));
+  const TCIE_Lab lab = LogRgbToLab(log, r, g, b);
   CliResult result;
   result.lines = log.Lines();
   result.values = LabJson(lab);
@@ -33,8 +46,11 @@ CliResult Lab(const CliRequest& request) {
 }
 
 CliResult LabToRgb(const CliRequest& request) {
-  const char* names[3] = {"L", "a", "b"};
-  const TCIE_Lab lab = LabArguments(request, 0, names);
+  // Lightness has its scale; a and b are open-ended.
+  const float L = LabArgument(request, 0, "L", 0, 100);
+  const float a = LabArgument(request, 1, "a");
+  const float b = LabArgument(request, 2, "b");
+  const TCIE_Lab lab{L, a, b};
   StringListLog log;
   LogLabToRgb(log, lab);
   CliResult result;

@@ -62,6 +62,21 @@ class CliChartView : public ChartMeasurementView {
   ResultLog& log_;
 };
 
+nlohmann::ordered_json PatchJson(const ChartPatch& p) {
+  const auto ifMeasured = [&](const nlohmann::ordered_json& value) {
+    return p.measured ? value : nlohmann::ordered_json();
+  };
+  return {{"n", p.n},
+          {"box", {p.x1, p.y1, p.x2, p.y2}},
+          {"measured", p.measured},
+          {"average", ifMeasured(ChannelJson(p.average))},
+          {"snr", ifMeasured(ChannelJson(p.snr))},
+          {"lab", ifMeasured(LabJson(p.lab))},
+          {"reference", p.reference ? LabJson(*p.reference) : nlohmann::ordered_json()},
+          {"E00", NumberOrNull(p.e00)},
+          {"C00", NumberOrNull(p.c00)}};
+}
+
 CliResult ColorChecker(const CliRequest& request) {
   const QString imageFile = request.arguments.at(0);
   const PixelBuffer picture = ReadInputImage(imageFile);
@@ -70,7 +85,6 @@ CliResult ColorChecker(const CliRequest& request) {
   // With --crop the crop pane becomes the main image, as "clone Snipview to
   // Image1" does in the window.
   PixelBuffer main = CropPaneOf(request, picture);
-  const PixelBuffer cropPane = main;
   const QString settings = ChartSettingsFile(request);
 
   CliResult result;
@@ -86,32 +100,26 @@ CliResult ColorChecker(const CliRequest& request) {
   CliChartView view(log);
   try {
     const ColorCheckerMeasurement m =
-        MeasureColorChecker(main, cropPane, settings, QFileInfo(imageFile).absoluteFilePath(),
-                            save, log, view);
-    // A result file that could not be written fails the run; its reason
-    // goes to stderr.
-    result.ok = m.samplesTooSmall == 0 && m.saveError.isEmpty();
-    if (!m.saveError.isEmpty()) result.errors << m.saveError;
-    result.values["resultFile"] = m.saveError.isEmpty() ? nlohmann::ordered_json(m.resultFile.toStdString())
-                                                        : nlohmann::ordered_json(nullptr);
-    result.values["E00_avg"] = m.averageE00;
-    result.values["C00_avg"] = m.averageC00;
+        MeasureColorChecker(main, settings, QFileInfo(imageFile).absoluteFilePath(), save, log, view);
+    // A failed measurement or a result file that could not be written fails
+    // the run; the reason goes to stderr.
+    result.ok = m.Succeeded() && m.saveError.isEmpty();
+    result.failure = m.Succeeded() ? m.saveError : m.failure;
+    // A result file that was due but not written is null; "" when none was due.
+    const bool written = m.resultFile.isEmpty() || result.ok;
+    result.values["resultFile"] = written ? nlohmann::ordered_json(m.resultFile.toStdString())
+                                          : nlohmann::ordered_json(nullptr);
+    result.values["E00_avg"] = NumberOrNull(m.averageE00);
+    result.values["C00_avg"] = NumberOrNull(m.averageC00);
     auto& patches = result.values["patches"] = nlohmann::ordered_json::array();
-    for (const ChartPatch& p : m.patches) {
-      patches.push_back({{"n", p.n},
-                         {"box", {p.x1, p.y1, p.x2, p.y2}},
-                         {"measured", p.measured},
-                         {"average", ChannelJson(p.average)},
-                         {"snr", ChannelJson(p.snr)},
-                         {"lab", LabJson(p.lab)},
-                         {"reference", LabJson(p.reference)},
-                         {"E00", p.e00},
-                         {"C00", p.c00}});
-    }
+    for (const ChartPatch& p : m.patches) patches.push_back(PatchJson(p));
+  } catch (const SettingsError&) {
+    throw;
   } catch (const SnipviewError& error) {
     // The lines logged up to the failure stay in the output.
     log.Append(error.Message());
     result.ok = false;
+    result.failure = error.Message();
   }
   result.lines = log.Lines();
   return result;
@@ -127,8 +135,8 @@ CliResult ChartBoundsCommand(const CliRequest& request) {
 }
 
 CliResult DrawReference(const CliRequest& request) {
-  const int width = IntegerArgument(request, 0, "WIDTH", true);
-  const int height = IntegerArgument(request, 1, "HEIGHT", true);
+  const int width = IntegerArgument(request, 0, "WIDTH", 1);
+  const int height = IntegerArgument(request, 1, "HEIGHT", 1);
   const QString out = request.arguments.at(2);
   RequireOutputFile(out);
   const QString settings = ChartSettingsFile(request);

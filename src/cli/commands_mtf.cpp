@@ -40,6 +40,7 @@ CliResult Mtf(const CliRequest& request) {
 
   CliResult result;
   result.ok = ok;
+  if (!ok && !host.Messages().isEmpty()) result.failure = host.Messages().last();
   const QString script1 = host.Scripts().isEmpty() ? QString() : host.Scripts().first();
   if (request.HasOption("--script1") && !request.json && !script1.isEmpty()) {
     result.lines = QStringList{script1};
@@ -51,12 +52,12 @@ CliResult Mtf(const CliRequest& request) {
     values["seconds"] = seconds;
     values["rise"] = mtf.rise;
     values["rise_per_ph"] = mtf.risePerPH;
-    values["mtf50"] = mtf.mtf50;
-    values["mtf30"] = mtf.mtf30;
-    values["mtf10"] = mtf.mtf10;
-    values["lwph50"] = mtf.lwph50;
-    values["lwph30"] = mtf.lwph30;
-    values["lwph10"] = mtf.lwph10;
+    values["mtf50"] = NumberOrNull(mtf.mtf50);
+    values["mtf30"] = NumberOrNull(mtf.mtf30);
+    values["mtf10"] = NumberOrNull(mtf.mtf10);
+    values["lwph50"] = NumberOrNull(mtf.lwph50);
+    values["lwph30"] = NumberOrNull(mtf.lwph30);
+    values["lwph10"] = NumberOrNull(mtf.lwph10);
     nlohmann::ordered_json curve = nlohmann::ordered_json::array();
     for (const float_XY0& p : mtf.curve) curve.push_back({p.X, p.Y});
     values["curve"] = std::move(curve);

@@ -16,10 +16,11 @@ CliResult Sfr(const CliRequest& request) {
 
   CliResult result;
   result.ok = sfr.ok;
+  result.failure = sfr.failure;
   result.lines = log.Lines();
   nlohmann::ordered_json& values = result.values;
-  values["rise"] = sfr.rise;
-  values["slope"] = sfr.slope;
+  values["rise"] = NumberOrNull(sfr.rise);
+  values["slope"] = NumberOrNull(sfr.slope);
   const SfrDetails& d = sfr.details;
   if (d.tilt) values["tilt"] = *d.tilt;
   if (d.undershoot) values["undershoot"] = *d.undershoot;

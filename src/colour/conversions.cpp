@@ -35,7 +35,8 @@ double LabFInverse(double t) {
   return cube > kEpsilon ? cube : (t - kOffset) / kSlope;
 }
 
-// Steps 1-2 of the way back: xr, yr, zr relative to the white.
+// L*a*b* back to XYZ: xr, yr, zr relative to the white, through the
+// inverse of the cube-root curve.
 XyzTriple RelativeXyz(const TCIE_Lab& lab) {
   const double fy = (static_cast<double>(lab.L) + 16) / 116;
   const double fx = static_cast<double>(lab.a) / 500 + fy;
@@ -48,7 +49,8 @@ double Compand(double v) {
   return std::max(0.0, v);
 }
 
-// Steps 1-6 of LabToRgbGray: companded channels on 0..1, not clamped above.
+// L*a*b* to sRGB: XYZ scaled by the white, the linear sRGB matrix, then
+// the sRGB curve. The channels come out on 0..1, clamped below but not above.
 void LabToUnitRgb(const TCIE_Lab& lab, double& r, double& g, double& b) {
   const XyzTriple rel = RelativeXyz(lab);
   const double X = rel.X * kWhiteX / 100;

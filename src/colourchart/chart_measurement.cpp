@@ -53,18 +53,19 @@ int FirstDrop(int first, int step, Inside inside, Brightness brightness, int fal
 QString PatchKey(const char* name, int n) { return QString::fromLatin1(name) + Fmt("(%2d)", n); }
 
 void AddPatchKeys(std::vector<IniEntry>& entries, const ChartPatch& p) {
-  const TRGBGray_double ref = LabToRgbGray(p.reference);
+  const TCIE_Lab& reference = *p.reference;
+  const TRGBGray_double ref = LabToRgbGray(reference);
   const struct {
     const char* section;
     QString value;
   } keys[] = {
-      {"ref CIE_L-a-b", Fmt("%3.3f, %3.3f, %3.3f", p.reference.L, p.reference.a, p.reference.B)},
+      {"ref CIE_L-a-b", Fmt("%3.3f, %3.3f, %3.3f", reference.L, reference.a, reference.B)},
       {"ref Color R G B Gray", Fmt("%3.3f,%3.3f,%3.3f,%3.3f", ref.R, ref.G, ref.B, ref.L)},
       {"Obj R G B Gray",
        Fmt("%3.3f, %3.3f, %3.3f, %3.3f", p.average.R, p.average.G, p.average.B, p.average.L)},
       {"Obj L-a-b", Fmt("%3.3f, %3.3f, %3.3f", p.lab.L, p.lab.a, p.lab.B)},
-      {"Delta E00", Fmt("%3.3f", p.e00)},
-      {"Delta C00", Fmt("%3.3f", p.c00)},
+      {"Delta E00", Fmt("%3.3f", *p.e00)},
+      {"Delta C00", Fmt("%3.3f", *p.c00)},
   };
   for (const auto& key : keys) entries.push_back({key.section, PatchKey(key.section, p.n), key.value});
 }
@@ -83,6 +84,17 @@ void AddColorInfo(std::vector<IniEntry>& entries, const ColorCheckerMeasurement&
     const TRGBGray_double& s = m.snr[n];
     entries.push_back({section, "SNR_R-G-B-L_" + QString::number(n),
                        Fmt("%3.4f,%3.4f,%3.4f,%3.4f", s.R, s.G, s.B, s.L)});
+  }
+}
+
+// Writes the patch keys and "Color Info" into the result file in one go;
+// when that fails the file stays as it was and |saveError| says why.
+void WriteResultFile(ColorCheckerMeasurement& m, std::vector<IniEntry>& entries) {
+  AddColorInfo(entries, m);
+  try {
+    IniFile(m.resultFile).WriteStrings(entries);
+  } catch (const SnipviewError& error) {
+    m.saveError = error.Message();
   }
 }
 
@@ -124,9 +136,61 @@ QString ChartPositionLine(const ChartBounds& b) {
 
 QString ColorCheckerResultFile(const QString& imageFileName) { return imageFileName + ".inf"; }
 
-ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const PixelBuffer& cropPane,
-                                            const QString& settingsFile, const QString& imageFileName,
-                                            bool save, ResultLog& log, ChartMeasurementView& view) {
+namespace {
+
+// The sampling box of the patch in row i, column j: the middle of its cell,
+// half a side of |border| cells each way, shifted by the margins.
+ChartPatch PatchBox(const ColorCheckerMeasurement& m, int i, int j) {
+  ChartPatch p;
+  p.n = 6 * i + j + 1;
+  p.row = i;
+  p.column = j;
+  const int cw = m.cellWidth;
+  const int ch = m.cellHeight;
+  const int cx = cw / 2 + j * cw;
+  const int cy = ch / 2 + i * ch;
+  const double halfWidth = cw * static_cast<double>(m.layout.border);
+  const double halfHeight = ch * static_cast<double>(m.layout.border);
+  p.x1 = static_cast<int>(Round(cx - halfWidth)) + m.offsetX;
+  p.y1 = static_cast<int>(Round(cy - halfHeight)) + m.offsetY;
+  p.x2 = static_cast<int>(Round(cx + halfWidth)) + m.offsetX;
+  p.y2 = static_cast<int>(Round(cy + halfHeight)) + m.offsetY;
+  return p;
+}
+
+// Samples the patch's box. An empty box or one below the statistics' limit
+// leaves the patch unmeasured: it is never given the figures of another box.
+void SamplePatch(const PixelBuffer& picture, ChartPatch& p, ColorCheckerMeasurement& m,
+                 ChartMeasurementView& view, ResultLog& log) {
+  const PixelBuffer sample = CropBuffer(picture, p.x1, p.y1, p.x2, p.y2);
+  if (!sample.isNull()) view.SampleTaken(sample);
+  p.measured = !sample.isNull() && PatchSnrStdDev(sample, m.snr[p.n], m.average[p.n]);
+  if (!p.measured) {
+    ++m.samplesTooSmall;
+    view.SampleTooSmall(kArrayTooSmall);
+    log.Append(Fmt("color_RGB_%d: not measured, the sampling box (%d, %d)-(%d, %d) is too small", p.n, p.x1,
+                   p.y1, p.x2, p.y2));
+    return;
+  }
+  p.average = m.average[p.n];
+  p.snr = m.snr[p.n];
+  log.Append(Fmt("color_RGB_%d = %6.2f, %6.2f, %6.2f,  %6.2f ", p.n, p.average.R, p.average.G, p.average.B,
+                 p.average.L));
+}
+
+// Why a measurement with unmeasured patches or patches without a reference
+// has no result.
+QString ChartFailure(const ColorCheckerMeasurement& m) {
+  return Fmt("delta_E00_avg, delta_C00_avg: not measured, %d patch(es) without a valid reference in [%s], "
+             "%d sampling box(es) too small",
+             m.patchesWithoutReference, qUtf8Printable(kReferenceLabSection), m.samplesTooSmall);
+}
+
+}  // namespace
+
+ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QString& settingsFile,
+                                            const QString& imageFileName, bool save, ResultLog& log,
+                                            ChartMeasurementView& view) {
   ColorCheckerMeasurement m;
   if (save) {
     if (imageFileName.isEmpty()) {
@@ -136,9 +200,7 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const Pi
       log.Append("file name: " + m.resultFile);
     }
   }
-  m.layout = ReadChartLayout(settingsFile, log, true);
-  const QString refusal = UnusableGridMessage(m.layout, true);
-  if (!refusal.isEmpty()) throw SnipviewError(refusal);
+  m.layout = ReadChartLayout(settingsFile, log, ChartLayoutUse::Measurement);
 
   const int W = picture.width();
   const int H = picture.height();
@@ -146,14 +208,11 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const Pi
   m.offsetY = static_cast<int>(Round(H * m.layout.offsetY));
   m.cellWidth = (W - 2 * m.offsetX) / m.layout.columns;
   m.cellHeight = (H - 2 * m.offsetY) / m.layout.rows;
-  const int cw = m.cellWidth;
-  const int ch = m.cellHeight;
   log.Append(QString());
 
   // The result file is built whole and written once at the end, so that it
   // changes completely or not at all.
   std::vector<IniEntry> resultEntries;
-  PixelBuffer sample = cropPane;
   // The reference sRGB of a patch without colour keys is what the variable
   // last held: the frame colour of the patch before (white before the first).
   PackedColor colour = clWhite;
@@ -162,82 +221,67 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const Pi
   for (int i = 0; i < m.layout.rows; ++i) {
     for (int j = 0; j < m.layout.columns; ++j) {
       log.Append(QString());
-      ChartPatch p;
-      p.n = 6 * i + j + 1;
-      p.row = i;
-      p.column = j;
-      const int cx = cw / 2 + j * cw;
-      const int cy = ch / 2 + i * ch;
-      const double halfWidth = cw * static_cast<double>(m.layout.border);
-      const double halfHeight = ch * static_cast<double>(m.layout.border);
-      p.x1 = static_cast<int>(Round(cx - halfWidth)) + m.offsetX;
-      p.y1 = static_cast<int>(Round(cy - halfHeight)) + m.offsetY;
-      p.x2 = static_cast<int>(Round(cx + halfWidth)) + m.offsetX;
-      p.y2 = static_cast<int>(Round(cy + halfHeight)) + m.offsetY;
-
-      // An empty box leaves the crop pane, and so the sample, as it was.
-      PixelBuffer crop = CropBuffer(picture, p.x1, p.y1, p.x2, p.y2);
-      if (!crop.isNull()) {
-        sample = std::move(crop);
-        view.SampleTaken(sample);
-      }
-      p.measured = PatchSnrStdDev(sample, m.snr[p.n], m.average[p.n]);
-      if (!p.measured) {
-        ++m.samplesTooSmall;
-        view.SampleTooSmall(kArrayTooSmall);
-      }
-      p.average = m.average[p.n];
-      p.snr = m.snr[p.n];
-      log.Append(Fmt("color_RGB_%d = %6.2f, %6.2f, %6.2f,  %6.2f ", p.n, p.average.R, p.average.G,
-                     p.average.B, p.average.L));
+      ChartPatch p = PatchBox(m, i, j);
+      SamplePatch(picture, p, m, view, log);
 
       ReadRefRgb(settingsFile, kColorChecker0, log, p.n, colour);
       p.markColour = Complement(colour);
 
-      m.lab[p.n] = RgbToLab(p.average);
-      p.lab = m.lab[p.n];
-      log.Append(Fmt("color_Lab_%d = %6.2f, %6.2f, %6.2f ", p.n, p.lab.L, p.lab.a, p.lab.B));
+      if (p.measured) {
+        m.lab[p.n] = RgbToLab(p.average);
+        p.lab = m.lab[p.n];
+        log.Append(Fmt("color_Lab_%d = %6.2f, %6.2f, %6.2f ", p.n, p.lab.L, p.lab.a, p.lab.B));
+      }
 
-      p.reference = TCIE_Lab{-1, -1, -1};
-      ReadRefLab(settingsFile, kReferenceLabSection, log, p.n, p.reference);
-      p.frameColour = LabToColor(p.reference);
+      TCIE_Lab reference;
+      if (ReadRefLab(settingsFile, kReferenceLabSection, log, p.n, reference)) {
+        p.reference = reference;
+        p.frameColour = LabToColor(reference);
+      } else {
+        ++m.patchesWithoutReference;
+        p.frameColour = colour;
+        log.Append(Fmt("ref_Lab_%d: no reference (L%d, a%d, b%d missing or not valid)", p.n, p.n, p.n, p.n));
+      }
       colour = p.frameColour;
 
-      p.e00 = DeltaE00(p.lab, p.reference);
-      p.c00 = DeltaC00(p.lab, p.reference);
-      log.Append(Fmt("Delat_E00_%d = %6.2f", p.n, p.e00));
-      log.Append(Fmt("Delat_C00_%d = %6.2f", p.n, p.c00));
-
-      AddPatchKeys(resultEntries, p);
-      sumE00 += p.e00;
-      sumC00 += p.c00;
+      if (p.measured && p.reference) {
+        p.e00 = DeltaE00(p.lab, *p.reference);
+        p.c00 = DeltaC00(p.lab, *p.reference);
+        log.Append(Fmt("Delat_E00_%d = %6.2f", p.n, *p.e00));
+        log.Append(Fmt("Delat_C00_%d = %6.2f", p.n, *p.c00));
+        AddPatchKeys(resultEntries, p);
+        sumE00 += *p.e00;
+        sumC00 += *p.c00;
+      }
       m.patches.push_back(p);
       view.PatchMeasured(p, m);
     }
   }
-  m.averageE00 = static_cast<double>(sumE00) / kChartPatchCount;
-  m.averageC00 = static_cast<double>(sumC00) / kChartPatchCount;
-  log.Append(Fmt("delta_E00_avg = %3.2f  ", m.averageE00));
-  log.Append(Fmt("delta_C00_avg = %3.2f  ", m.averageC00));
-  if (!m.resultFile.isEmpty()) {
-    AddColorInfo(resultEntries, m);
-    try {
-      IniFile(m.resultFile).WriteStrings(resultEntries);
-    } catch (const SnipviewError& error) {
-      m.saveError = error.Message();
-    }
+  if (m.samplesTooSmall > 0 || m.patchesWithoutReference > 0) {
+    // A failed measurement leaves the result file as it was: keys of some
+    // patches beside the old figures of others would read as one result.
+    m.failure = ChartFailure(m);
+    log.Append(m.failure);
+  } else {
+    m.averageE00 = static_cast<double>(sumE00) / kChartPatchCount;
+    m.averageC00 = static_cast<double>(sumC00) / kChartPatchCount;
+    log.Append(Fmt("delta_E00_avg = %3.2f  ", *m.averageE00));
+    log.Append(Fmt("delta_C00_avg = %3.2f  ", *m.averageC00));
+    if (!m.resultFile.isEmpty()) WriteResultFile(m, resultEntries);
   }
   log.SelectLast();
   return m;
 }
 
 void DrawPatchMarks(ImagePane& maskPane, const ChartPatch& p, int cellWidth, int cellHeight) {
-  DrawRect(maskPane, p.x1 - 10, p.y1 - 10, p.x2 + 10, p.y2 + 10, p.frameColour, cellWidth / 15);
+  if (p.reference)
+    DrawRect(maskPane, p.x1 - 10, p.y1 - 10, p.x2 + 10, p.y2 + 10, p.frameColour, cellWidth / 15);
   DrawRect(maskPane, p.x1, p.y1, p.x2, p.y2, p.markColour, 2);
+  if (!p.e00 || !p.c00) return;
   PaneCanvas& canvas = maskPane.Canvas();
   canvas.pen.color = p.markColour;
   canvas.brush.style = BrushStyle::Clear;
   if (cellWidth / 20 > 0) canvas.font.setPointSize(cellWidth / 20);
-  canvas.TextOut(p.x1 + 5, p.y1, Fmt("E00 = %3.2f ", p.e00));
-  canvas.TextOut(p.x1 + 5, p.y1 + cellHeight / 10, Fmt("C00 = %3.2f  ", p.c00));
+  canvas.TextOut(p.x1 + 5, p.y1, Fmt("E00 = %3.2f ", *p.e00));
+  canvas.TextOut(p.x1 + 5, p.y1 + cellHeight / 10, Fmt("C00 = %3.2f  ", *p.c00));
 }

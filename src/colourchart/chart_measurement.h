@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "base/result_log.h"
@@ -47,20 +48,20 @@ struct ChartPatch {
   int row = 0;
   int column = 0;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // sampling box, x2 and y2 excluded
-  bool measured = false;               // false: the sample was too small
-  TRGBGray_double average;
+  bool measured = false;               // false: the box was empty or too small
+  TRGBGray_double average;             // average, snr and lab: when measured
   TRGBGray_double snr;
   TCIE_Lab lab;
-  TCIE_Lab reference;  // (-1, -1, -1) where the reference keys are missing
-  float e00 = 0;
-  float c00 = 0;
+  std::optional<TCIE_Lab> reference;  // none without a valid L*a*b* reference
+  std::optional<float> e00;            // when measured and with a reference
+  std::optional<float> c00;
   PackedColor frameColour = 0;  // the reference L*a*b* as a colour
   PackedColor markColour = 0;   // the complement of the reference sRGB
 };
 
 // Everything one measurement found. The per-patch arrays are indexed by the
-// patch number 1..24 (index 0 unused); patches the grid does not reach stay
-// zero.
+// patch number 1..24 (index 0 unused); patches the grid does not reach or
+// that were not measured stay zero.
 struct ColorCheckerMeasurement {
   ChartLayout layout;
   int offsetX = 0;  // margins in pixels
@@ -70,23 +71,26 @@ struct ColorCheckerMeasurement {
   std::array<TRGBGray_double, kChartPatchCount + 1> average{};
   std::array<TRGBGray_double, kChartPatchCount + 1> snr{};
   std::array<TCIE_Lab, kChartPatchCount + 1> lab{};
-  std::vector<ChartPatch> patches;  // in the order measured
-  double averageE00 = 0;            // the running sums divided by 24
-  double averageC00 = 0;
-  QString resultFile;               // empty when nothing was to be saved
-  QString saveError;                // why the result file could not be written
+  std::vector<ChartPatch> patches;        // in the order measured
+  std::optional<double> averageE00;       // the running sums divided by 24,
+  std::optional<double> averageC00;       // only when every patch compared
+  QString resultFile;                     // empty when nothing was to be saved
+  QString saveError;                      // why the result file could not be written
   int samplesTooSmall = 0;
+  int patchesWithoutReference = 0;
+  QString failure;  // why there are no averages; empty on success
+
+  bool Succeeded() const { return failure.isEmpty(); }
 };
 
 // What the measurement shows besides the result log.
 class ChartMeasurementView {
  public:
   virtual ~ChartMeasurementView() = default;
-  // The crop pane now holds this sample (not called for an empty box, which
-  // leaves the crop pane as it was).
+  // The crop pane now holds this sample (not called for an empty box).
   virtual void SampleTaken(const PixelBuffer& sample) = 0;
-  // A sample below the size limit of the statistics: the patch keeps zero
-  // averages and SNR and the measurement goes on.
+  // An empty box or a sample below the size limit of the statistics: the
+  // patch is not measured and the measurement goes on.
   virtual void SampleTooSmall(const QString& message) = 0;
   // The patch is measured and, when saving, written.
   virtual void PatchMeasured(const ChartPatch& patch, const ColorCheckerMeasurement& measurement) = 0;
@@ -96,19 +100,22 @@ class ChartMeasurementView {
 // (x-rite ColorChecker chart)"): lays the grid of "color checker0" over the
 // picture less its margins, averages the middle of every cell, compares the
 // average in L*a*b* with the patch's reference by DeltaE00 and DeltaC00 and
-// logs every step. |cropPane| is what the crop pane holds before the first
-// sample. With |save| the results go into ColorCheckerResultFile(
+// logs every step. With |save| the results go into ColorCheckerResultFile(
 // |imageFileName|): the keys of every patch and the "Color Info" section,
 // into the existing file with its other content kept, written once at the
 // end, atomically. When it cannot be written, every line is still logged,
 // the file stays as it was and |saveError| says why. Without an image file
 // name nothing is saved and a line says so.
 //
-// Throws SnipviewError for a grid beyond 1..6 x 1..4 (after the layout
-// lines, before any patch).
-ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const PixelBuffer& cropPane,
-                                            const QString& settingsFile, const QString& imageFileName,
-                                            bool save, ResultLog& log, ChartMeasurementView& view);
+// A patch that cannot be sampled or has no valid reference gets a line
+// saying so instead of figures; the measurement then fails: its |failure| is
+// logged instead of the averages and the result file is not written at all.
+//
+// Throws SettingsError for a layout value out of its range or an unreadable
+// settings file (after the layout lines read so far, before any patch).
+ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QString& settingsFile,
+                                            const QString& imageFileName, bool save, ResultLog& log,
+                                            ChartMeasurementView& view);
 
 // The line logged instead of "file name: " when saving is on but no image
 // file is loaded.
@@ -116,6 +123,7 @@ inline const QString kNoResultFileName =
     QStringLiteral("file name: none (no image file opened), the delta color result is not saved");
 
 // The marks of a measured patch on the mask pane: a frame 10 pixels outside
-// the sampling box in the reference colour, the box itself and the E00 and
-// C00 figures in the marking colour.
+// the sampling box in the reference colour (only with a reference), the box
+// itself, and the E00 and C00 figures (only when compared) in the marking
+// colour.
 void DrawPatchMarks(ImagePane& maskPane, const ChartPatch& patch, int cellWidth, int cellHeight);

@@ -1,10 +1,9 @@
 #include "colourchart/chart_reference.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPainter>
-#include <limits>
 #include <optional>
 
 #include "base/error.h"
@@ -23,13 +22,26 @@ constexpr PackedColor kButtonFace = PackColor(240, 240, 240);
 // The overlay's text colour on dark reference colours.
 constexpr PackedColor kOverlayLightText = PackColor(250, 250, 250);
 
+// A settings file that exists must be readable.
+void RequireReadable(const QString& path) {
+  if (!IsRegularFile(path)) return;
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(path, file, reason))
+    throw SettingsError(QStringLiteral("Cannot read the settings file \"%1\": %2").arg(path, reason));
+}
+
 // The reference file the readers open, or nothing, with "file not exists!"
-// logged, when it is missing.
+// logged, when it is missing. A file that exists but cannot be read is an
+// error: reading it as empty would measure against made-up references.
 std::optional<IniFile> OpenReference(const QString& file, ResultLog& log) {
   const QString path = ReferenceFileName(file);
-  if (IsRegularFile(path)) return IniFile(path);
-  log.Append(kFileNotExists);
-  return std::nullopt;
+  if (!IsRegularFile(path)) {
+    log.Append(kFileNotExists);
+    return std::nullopt;
+  }
+  RequireReadable(path);
+  return IniFile(path);
 }
 
 QString ColourKey(int n, const char* channel) { return QString::number(n) + channel; }
@@ -45,6 +57,51 @@ int IntegerOr(const QString& text, int fallback) {
 double DecimalOr(const QString& text, double fallback) {
   double value = 0;
   return ParseDouble(text, value) ? value : fallback;
+}
+
+// The allowed values of a layout key, and the words that name them.
+struct Range {
+  double low;
+  double high;
+  bool lowIncluded;
+  const char* words;
+};
+
+constexpr int kMostPaintedCells = 64;  // columns or rows of a painted grid
+constexpr Range kMeasuredColumns{1, 6, true, "an integer from 1 to 6"};
+constexpr Range kMeasuredRows{1, 4, true, "an integer from 1 to 4"};
+constexpr Range kPaintedCells{1, kMostPaintedCells, true, "an integer from 1 to 64"};
+constexpr Range kSamplingBorder{0, 0.5, false, "more than 0 and at most 0.5"};
+constexpr Range kPaintedGap{0, 0.9, true, "from 0 to 0.9"};
+constexpr Range kOffset{0, 0.45, true, "from 0 to 0.45"};
+constexpr Range kTextSize{0, 1, true, "from 0 to 1"};
+
+// A layout value read from |section|; SettingsError naming section, key and
+// text when it lies outside |range|.
+template <typename T>
+T InRange(T value, const Range& range, const QString& section, const QString& key, const QString& text) {
+  const auto v = static_cast<double>(value);
+  const bool above = range.lowIncluded ? v >= range.low : v > range.low;
+  if (!(above && v <= range.high))
+    throw SettingsError(QStringLiteral("settings [%1] %2=%3: \"%2\" must be %4")
+                            .arg(section, key, text, QString::fromLatin1(range.words)));
+  return value;
+}
+
+// A layout key's text as |read| gives it, converted (the fallback where it
+// is no number) and checked against its range.
+template <typename Read>
+int CheckedInteger(const Read& read, const QString& section, const QString& key, int fallback,
+                   const Range& range) {
+  const QString text = read(key);
+  return InRange(IntegerOr(text, fallback), range, section, key, text);
+}
+
+template <typename Read>
+double CheckedDecimal(const Read& read, const QString& section, const QString& key, double fallback,
+                      const Range& range) {
+  const QString text = read(key);
+  return InRange(DecimalOr(text, fallback), range, section, key, text);
 }
 
 void SetFontSize(QFont& font, int size) {
@@ -92,15 +149,18 @@ bool ReadRefRgb(const QString& file, const QString& section, ResultLog& log, int
 }
 
 RefChartGeometry ReadRefChartGeometry(const QString& file, const QString& section, int width, int height) {
-  const IniFile ini(ReferenceFileName(file));
+  const QString path = ReferenceFileName(file);
+  RequireReadable(path);
+  const IniFile ini(path);
+  const auto read = [&](const QString& key) { return ini.ReadString(section, key, QString()); };
   RefChartGeometry g;
-  g.columns = ini.ReadInteger(section, "color X", 6);
-  g.rows = ini.ReadInteger(section, "color Y", 4);
-  if (g.columns < 1 || g.rows < 1) return g;
-  const double border = ini.ReadFloat(section, "border", 0.1);
+  g.columns = CheckedInteger(read, section, "color X", 6, kPaintedCells);
+  g.rows = CheckedInteger(read, section, "color Y", 4, kPaintedCells);
+  const double border = CheckedDecimal(read, section, "border", 0.1, kPaintedGap);
+  const double textSize = CheckedDecimal(read, section, "text size", 0.1, kTextSize);
   const auto w0 = Trunc(static_cast<double>(width) / g.columns);
   g.gap = static_cast<int>(Trunc(static_cast<double>(w0) * border));
-  g.fontSize = static_cast<int>(Round(ini.ReadFloat(section, "text size", 0.1) * static_cast<double>(w0)));
+  g.fontSize = static_cast<int>(Round(textSize * static_cast<double>(w0)));
   g.cellWidth = static_cast<int>(Trunc(static_cast<double>(width - g.gap) / g.columns));
   g.cellHeight = static_cast<int>(Trunc(static_cast<double>(height - g.gap) / g.rows));
   g.showText = ini.ReadInteger(section, "text", 0) != 0;
@@ -112,11 +172,6 @@ bool DrawRefChart(PixelBuffer& buffer, const QString& file, const QString& secti
   const std::optional<IniFile> ini = OpenReference(file, log);
   if (!ini || !ini->SectionExists(section)) return false;
   const RefChartGeometry g = ReadRefChartGeometry(ini->Path(), section, buffer.width(), buffer.height());
-  if (g.columns < 1 || g.rows < 1) {
-    log.Append(Fmt("color X = %d, color Y = %d: a chart needs at least one column and one row", g.columns,
-                   g.rows));
-    return false;
-  }
 
   QPainter painter(&buffer);
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -154,47 +209,28 @@ bool DrawRefChart(ImagePane& pane, const QString& file, const QString& section, 
   return painted;
 }
 
-ChartLayout ReadChartLayout(const QString& file, ResultLog& log, bool withOffsets) {
+ChartLayout ReadChartLayout(const QString& file, ResultLog& log, ChartLayoutUse use) {
+  const bool measuring = use == ChartLayoutUse::Measurement;
+  // Each key through ReadRefString: one "%s =%s" line each.
+  const auto read = [&](const QString& key) {
+    QString text;
+    ReadRefString(file, kColorChecker0, log, key, text);
+    return text;
+  };
   ChartLayout layout;
-  QString text;
-  ReadRefString(file, kColorChecker0, log, "color X", text);
-  layout.columns = IntegerOr(text, 6);
-  text.clear();
-  ReadRefString(file, kColorChecker0, log, "color Y", text);
-  layout.rows = IntegerOr(text, 4);
-  text.clear();
-  ReadRefString(file, kColorChecker0, log, "border", text);
-  layout.border = static_cast<float>(DecimalOr(text, 0.3333));
-  if (withOffsets) {
-    text.clear();
-    ReadRefString(file, kColorChecker0, log, "offset x", text);
-    layout.offsetX = DecimalOr(text, 0.02);
-    text.clear();
-    ReadRefString(file, kColorChecker0, log, "offset y", text);
-    layout.offsetY = DecimalOr(text, 0.04);
+  layout.columns = CheckedInteger(read, kColorChecker0, "color X", 6, measuring ? kMeasuredColumns : kPaintedCells);
+  layout.rows = CheckedInteger(read, kColorChecker0, "color Y", 4, measuring ? kMeasuredRows : kPaintedCells);
+  layout.border = static_cast<float>(CheckedDecimal(read, kColorChecker0, "border", 0.3333, kSamplingBorder));
+  if (measuring) {
+    layout.offsetX = CheckedDecimal(read, kColorChecker0, "offset x", 0.02, kOffset);
+    layout.offsetY = CheckedDecimal(read, kColorChecker0, "offset y", 0.04, kOffset);
   }
   return layout;
 }
 
-QString UnusableGridMessage(const ChartLayout& layout, bool forMeasurement) {
-  const int maxColumns = forMeasurement ? 6 : std::numeric_limits<int>::max();
-  const int maxRows = forMeasurement ? 4 : std::numeric_limits<int>::max();
-  if (layout.columns >= 1 && layout.rows >= 1 && layout.columns <= maxColumns && layout.rows <= maxRows)
-    return {};
-  if (forMeasurement)
-    return Fmt("color checker0: a grid of %d x %d patches cannot be measured; \"color X\" must be 1..6 and "
-               "\"color Y\" 1..4",
-               layout.columns, layout.rows);
-  return Fmt("color checker0: a grid of %d x %d patches cannot be drawn; \"color X\" and \"color Y\" must be "
-             "at least 1",
-             layout.columns, layout.rows);
-}
-
 void DrawChartOverlay(const ImagePane& mainPane, ImagePane& maskPane, const QString& file, ResultLog& log) {
   ResetMaskPane(mainPane, maskPane);
-  const ChartLayout layout = ReadChartLayout(file, log, false);
-  const QString refusal = UnusableGridMessage(layout, false);
-  if (!refusal.isEmpty()) throw SnipviewError(refusal);
+  const ChartLayout layout = ReadChartLayout(file, log, ChartLayoutUse::Overlay);
   const int cw = mainPane.BufferWidth() / layout.columns;
   const int ch = mainPane.BufferHeight() / layout.rows;
   log.Append(QString());
@@ -218,9 +254,11 @@ void DrawChartOverlay(const ImagePane& mainPane, ImagePane& maskPane, const QStr
 
       ReadRefRgb(file, kColorChecker0, log, n, colour);
       const int s = PackedRed(colour) + PackedGreen(colour) + PackedBlue(colour);
+      // The patch's L*a*b* reference where it has a valid one, else its sRGB.
       TCIE_Lab lab = RgbToLab(
           TRGBGray_double{double(PackedRed(colour)), double(PackedGreen(colour)), double(PackedBlue(colour)), 0});
-      ReadRefLab(file, kReferenceLabSection, log, n, lab);
+      TCIE_Lab reference;
+      if (ReadRefLab(file, kReferenceLabSection, log, n, reference)) lab = reference;
       const PackedColor frame = LabToColor(lab);
       DrawRect(maskPane, x1 - 10, y1 - 10, x2 + 10, y2 + 10, frame, cw / 15);
 

@@ -62,17 +62,19 @@ struct RefChartGeometry {
   bool showText = false;
 };
 // The painting geometry from the section's keys ("color X" 6, "color Y" 4,
-// "border" 0.1, "text size" 0.1, "text" 0). Columns or rows below 1 come out
-// as they are read; DrawRefChart refuses them.
+// "border" 0.1, "text size" 0.1, "text" 0). Throws SettingsError, naming the
+// section, key and value, for a grid outside 1..64 x 1..64, a "border"
+// outside 0..0.9 or a "text size" outside 0..1, and when the file exists but
+// cannot be read.
 RefChartGeometry ReadRefChartGeometry(const QString& file, const QString& section, int width, int height);
 
 // Paints the section's reference chart over the whole buffer: black first,
 // then the patches numbered 1, 2, 3 ... row by row, each in the colour of its
 // "n_R/_G/_B" keys rounded (255, 80, 80 where missing), and with "text" on the
 // patch's bytes "%3d %3d %3d " in light grey on black just below it. False
-// for a missing file ("file not exists!"), a missing section (silently) and a
-// grid of fewer than one column or row (with a line saying so); the buffer is
-// then black.
+// for a missing file ("file not exists!") and a missing section (silently);
+// the buffer is then black. Throws as ReadRefChartGeometry does (the buffer
+// black).
 bool DrawRefChart(PixelBuffer& buffer, const QString& file, const QString& section, ResultLog& log);
 bool DrawRefChart(ImagePane& pane, const QString& file, const QString& section, ResultLog& log);
 
@@ -86,19 +88,20 @@ struct ChartLayout {
   double offsetX = 0.02;   // left and right margin, fraction of the width
   double offsetY = 0.04;   // top and bottom margin, fraction of the height
 };
-// Reads "color X", "color Y", "border" and, with |withOffsets|, "offset x"
-// and "offset y".
-ChartLayout ReadChartLayout(const QString& file, ResultLog& log, bool withOffsets);
-
-// The line of a grid the measurement and the overlay cannot lay out, or an
-// empty text when the grid is usable. The measurement numbers the patch in
-// row i, column j as 6 i + j + 1, so it takes 1..6 columns and 1..4 rows;
-// the overlay only reads and draws and takes any grid of at least 1 x 1.
-QString UnusableGridMessage(const ChartLayout& layout, bool forMeasurement);
+// Who reads the layout. The measurement numbers the patch in row i, column
+// j as 6 i + j + 1, so it takes 1..6 columns and 1..4 rows, and it reads the
+// margins; the overlay only draws and takes up to 64 x 64 cells.
+enum class ChartLayoutUse { Measurement, Overlay };
+// Reads "color X", "color Y", "border" and, for the measurement, "offset x"
+// and "offset y". A value outside its range throws SettingsError naming the
+// section, key and value, after the lines read so far: "border" must be more
+// than 0 and at most 0.5, the offsets 0..0.45.
+ChartLayout ReadChartLayout(const QString& file, ResultLog& log, ChartLayoutUse use);
 
 // The sampling-box overlay ("draw X-Rite ColorChecker"): resets the mask
 // pane over the main pane, reads the layout of "color checker0", divides the
 // main image into its cells without margins and draws around every sampling
-// box a frame in the patch's reference colour with its R, G, B and grey.
-// Throws SnipviewError for a grid below 1 x 1 (after the layout lines).
+// box a frame in the patch's reference colour (its L*a*b* reference, or its
+// sRGB where that is missing) with its R, G, B and grey. Throws as
+// ReadChartLayout does.
 void DrawChartOverlay(const ImagePane& mainPane, ImagePane& maskPane, const QString& file, ResultLog& log);

@@ -3,10 +3,13 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
-#include "imaging/image_file.h"
+#include "base/error.h"
 #include "base/file_access.h"
+#include "imaging/image_file.h"
 
 void NormalizeTo24Bit(ImagePane& pane) { pane.SetBuffer(ToPixelBuffer(pane.Buffer())); }
 
@@ -31,13 +34,25 @@ void ClonePane(const ImagePane& source, ImagePane& target) {
 
 namespace {
 
-QRect CropArea(int x1, int y1, int x2, int y2) {
-  return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+int64_t Span(int a, int b) { return int64_t{std::max(a, b)} - std::min(a, b); }
+
+// A buffer for a crop of |width| x |height| pixels; throws when it cannot be
+// had rather than handing on a null image.
+PixelBuffer NewCropBuffer(int64_t width, int64_t height) {
+  PixelBuffer crop;
+  if (width <= std::numeric_limits<int>::max() && height <= std::numeric_limits<int>::max())
+    crop = NewPixelBuffer(static_cast<int>(width), static_cast<int>(height));
+  if (crop.isNull())
+    throw SnipviewError(QStringLiteral("Cannot make an image of %1 x %2 pixels: not enough memory")
+                            .arg(width)
+                            .arg(height));
+  return crop;
 }
 
-// Copies |area| of |from| into |crop|, which has the area's size; pixels
-// outside |from| become black.
-void CopyArea(const PixelBuffer& from, const QRect& area, PixelBuffer& crop) {
+// Copies the area of |from| that starts at the smaller corner and has the
+// size of |crop| into |crop|; pixels outside |from| become black.
+void CopyArea(const PixelBuffer& from, int x1, int y1, int x2, int y2, PixelBuffer& crop) {
+  const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)), crop.size());
   const QRect inside = area & from.rect();
   if (inside != area) crop.fill(Qt::black);
   if (inside.isEmpty()) return;
@@ -51,28 +66,31 @@ void CopyArea(const PixelBuffer& from, const QRect& area, PixelBuffer& crop) {
 }  // namespace
 
 PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2) {
-  const QRect area = CropArea(x1, y1, x2, y2);
-  if (area.width() < 1 || area.height() < 1) return {};
-  PixelBuffer crop = NewPixelBuffer(area.width(), area.height());
-  CopyArea(ToPixelBuffer(source), area, crop);
+  const int64_t width = Span(x1, x2);
+  const int64_t height = Span(y1, y2);
+  if (width < 1 || height < 1) return {};
+  PixelBuffer crop = NewCropBuffer(width, height);
+  CopyArea(ToPixelBuffer(source), x1, y1, x2, y2, crop);
   return crop;
 }
 
 void CropToPane(const ImagePane& source, ImagePane& target, int x1, int y1, int x2, int y2) {
-  const QRect area = CropArea(x1, y1, x2, y2);
-  if (area.width() < 1 || area.height() < 1) return;
+  const int64_t width = Span(x1, x2);
+  const int64_t height = Span(y1, y2);
+  if (width < 1 || height < 1) return;
   PixelBuffer& held = target.Buffer();
   // A target that already holds an unshared buffer of the crop's size takes
   // the pixels in place: a fresh allocation of a large crop costs more in
   // page faults than the copy itself.
-  const bool reuse = &source != &target && held.isDetached() && IsPixelBuffer(held) && held.size() == area.size();
+  const bool reuse = &source != &target && held.isDetached() && IsPixelBuffer(held) &&
+                     held.width() == width && held.height() == height;
   if (reuse) {
-    CopyArea(ToPixelBuffer(source.Buffer()), area, held);
+    CopyArea(ToPixelBuffer(source.Buffer()), x1, y1, x2, y2, held);
     target.Changed();
   } else {
     target.SetBuffer(CropBuffer(source.Buffer(), x1, y1, x2, y2));
   }
-  target.SetDisplayedSize(area.width(), area.height());
+  target.SetDisplayedSize(target.BufferWidth(), target.BufferHeight());
 }
 
 void FillPane(ImagePane& pane, int width, int height, PackedColor color) {

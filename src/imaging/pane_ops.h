@@ -26,7 +26,8 @@ void ClonePane(const ImagePane& source, ImagePane& target);
 
 // The rectangle of |source| between two corners given in either order,
 // columns left..right-1 and rows top..bottom-1, copied 1:1. Pixels that lie
-// outside the source come out black. An empty rectangle gives a null image.
+// outside the source come out black. An empty rectangle gives a null image;
+// one too large to be allocated throws SnipviewError.
 PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2);
 
 // The target's buffer becomes CropBuffer(source, ...) and its displayed size

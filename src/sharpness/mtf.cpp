@@ -95,10 +95,10 @@ double Mean(const std::vector<float_XY0>& points, size_t first, size_t last) {
 }
 
 // The point of points[from..to] whose Y lies in [low, high] closest to
-// |level|; the last of equally close points wins, index 0 when none.
-size_t ClosestInBand(const std::vector<float_XY0>& points, size_t from, size_t to, double low,
-                     double high, double level) {
-  size_t index = 0;
+// |level|; the last of equally close points wins, none when no Y lies there.
+std::optional<size_t> ClosestInBand(const std::vector<float_XY0>& points, size_t from, size_t to,
+                                    double low, double high, double level) {
+  std::optional<size_t> index;
   double best = 100;
   for (size_t i = from; i <= to; ++i) {
     const double y = points[i].Y;
@@ -213,8 +213,8 @@ void EngineScriptHost::RunScript(const QString& script) {
 
 // ---------------------------------------------------------------- measurement
 
-double InterpolateAtLevel(double x1, double y1, double x2, double y2, double t) {
-  if (y2 == y1) return -1e300;
+std::optional<double> InterpolateAtLevel(double x1, double y1, double x2, double y2, double t) {
+  if (y2 == y1) return std::nullopt;
   return x1 + (t - y1) / (y2 - y1) * (x2 - x1);
 }
 
@@ -230,7 +230,7 @@ double PolynomialValue(const std::vector<double>& w, double x) {
 
 bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, MtfResults& results,
                      PixelBuffer* workingCopy) {
-  results.success = false;
+  results = MtfResults{};
   PixelBuffer work = CropBuffer(crop, 0, 0, crop.width(), crop.height());
   const auto fail = [&](const QString& message) {
     if (workingCopy) *workingCopy = work;
@@ -401,19 +401,21 @@ bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, Mtf
   const auto q2 = static_cast<size_t>(Trunc((static_cast<double>(m) - 1) / 4));
   if (std::abs(Mean(normalised, 0, q2) - Mean(normalised, 3 * q2, m - 1)) < 0.5) return fail(kNotValid);
 
-  // The 10 % and 90 % points between the plateaus.
-  const auto at = [&](size_t a, size_t b, double level) {
+  // The 10 % and 90 % points between the plateaus: each interpolated between
+  // the points nearest the level from below and from above.
+  const auto at = [&](double below, double above, double level) -> std::optional<double> {
+    const std::optional<size_t> a = ClosestInBand(normalised, q2, 3 * q2, below, level, level);
+    const std::optional<size_t> b = ClosestInBand(normalised, q2, 3 * q2, level, above, level);
+    if (!a || !b) return std::nullopt;
     // A point exactly on the level is the candidate of both sides; it is
-    // the crossing itself (interpolating between it and itself would give
-    // -1e300).
-    if (a == b && normalised[a].Y == level) return normalised[a].X;
-    return InterpolateAtLevel(normalised[a].X, normalised[a].Y, normalised[b].X, normalised[b].Y, level);
+    // the crossing itself.
+    if (*a == *b) return normalised[*a].X;
+    return InterpolateAtLevel(normalised[*a].X, normalised[*a].Y, normalised[*b].X, normalised[*b].Y, level);
   };
-  const double x10 = at(ClosestInBand(normalised, q2, 3 * q2, 0, 0.1, 0.1),
-                        ClosestInBand(normalised, q2, 3 * q2, 0.1, 0.2, 0.1), 0.1);
-  const double x90 = at(ClosestInBand(normalised, q2, 3 * q2, 0.8, 0.9, 0.9),
-                        ClosestInBand(normalised, q2, 3 * q2, 0.9, 1.0, 0.9), 0.9);
-  const double rise = x90 - x10;
+  const std::optional<double> x10 = at(0, 0.2, 0.1);
+  const std::optional<double> x90 = at(0.8, 1.0, 0.9);
+  if (!x10 || !x90) return fail("The 10% or 90% point of the edge was not found, not a valid MTF pattern");
+  const double rise = *x90 - *x10;
 
   // Script 2: the Fourier transform of the windowed LSF between -10 and 10.
   host.ClearSource();
@@ -440,26 +442,20 @@ bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, Mtf
   results.curve = curve;
 
   // MTF50, MTF30 and MTF10: the last falling crossing of 0.5 and 0.3 before
-  // the first one of 0.1.
-  results.mtf50 = results.mtf30 = results.mtf10 = -1;
+  // the first one of 0.1. The points of a crossing differ in Y, so the
+  // interpolation always has a value.
   const auto crossing = [&](int i, double level) {
     return curve[i].Y <= level && curve[i - 1].Y > level;
   };
-  const auto crossingX = [&](int i, double level) {
-    return InterpolateAtLevel(curve[i - 1].X, curve[i - 1].Y, curve[i].X, curve[i].Y, level);
+  const auto record = [&](int i, double level, std::optional<double>& mtf, std::optional<double>& lwph) {
+    mtf = InterpolateAtLevel(curve[i - 1].X, curve[i - 1].Y, curve[i].X, curve[i].Y, level);
+    lwph = *mtf * 2 * mainHeight;
   };
   for (int i = 1; i < kMtfCurvePoints; ++i) {
-    if (crossing(i, 0.5)) {
-      results.mtf50 = crossingX(i, 0.5);
-      results.lwph50 = results.mtf50 * 2 * mainHeight;
-    }
-    if (crossing(i, 0.3)) {
-      results.mtf30 = crossingX(i, 0.3);
-      results.lwph30 = results.mtf30 * 2 * mainHeight;
-    }
+    if (crossing(i, 0.5)) record(i, 0.5, results.mtf50, results.lwph50);
+    if (crossing(i, 0.3)) record(i, 0.3, results.mtf30, results.lwph30);
     if (crossing(i, 0.1)) {
-      results.mtf10 = crossingX(i, 0.1);
-      results.lwph10 = results.mtf10 * 2 * mainHeight;
+      record(i, 0.1, results.mtf10, results.lwph10);
       break;
     }
   }
@@ -477,6 +473,17 @@ bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, Mtf
 
 // ---------------------------------------------------------------- command
 
+namespace {
+
+// "MTF50: %3.5f pixel= %6.2f LW/PH", or a line saying the curve does not
+// fall to that level.
+QString CrossingLine(int percent, const std::optional<double>& mtf, const std::optional<double>& lwph) {
+  if (!mtf || !lwph) return Fmt("MTF%d: not found (the curve does not fall to 0.%d)", percent, percent / 10);
+  return Fmt("MTF%d: %3.5f pixel= %6.2f LW/PH", percent, *mtf, *lwph);
+}
+
+}  // namespace
+
 void ReportMtfCommand(bool ok, double seconds, const MtfResults& results, ChartSeriesSink& chart,
                       ResultLog& log) {
   if (!ok) {
@@ -486,15 +493,16 @@ void ReportMtfCommand(bool ok, double seconds, const MtfResults& results, ChartS
   }
   log.Append(Fmt("caculate MTF spent %3.6f s", seconds));
   log.Append(Fmt("10-90 rise= %3.6f pixels = %d per PH", results.rise, results.risePerPH));
-  log.Append(Fmt("MTF50: %3.5f pixel= %6.2f LW/PH", results.mtf50, results.lwph50));
-  log.Append(Fmt("MTF30: %3.5f pixel= %6.2f LW/PH", results.mtf30, results.lwph30));
-  log.Append(Fmt("MTF10: %3.5f pixel= %6.2f LW/PH", results.mtf10, results.lwph10));
+  log.Append(CrossingLine(50, results.mtf50, results.lwph50));
+  log.Append(CrossingLine(30, results.mtf30, results.lwph30));
+  log.Append(CrossingLine(10, results.mtf10, results.lwph10));
   log.Append("-------------------------------");
   log.SelectLast();
   chart.ClearSeries(kSeriesMtf);
   chart.ClearSeries(kSeriesMtfPoints);
   chart.AddPoints(kSeriesMtf, results.curve, clSeriesDefault);
-  chart.AddPoints(kSeriesMtfPoints,
-                  {float_XY0{results.mtf50, 0.5}, float_XY0{results.mtf30, 0.3}, float_XY0{results.mtf10, 0.1}},
-                  clSeriesDefault);
+  std::vector<float_XY0> crossings;
+  for (const auto& [mtf, level] : {std::pair{results.mtf50, 0.5}, {results.mtf30, 0.3}, {results.mtf10, 0.1}})
+    if (mtf) crossings.push_back(float_XY0{*mtf, level});
+  chart.AddPoints(kSeriesMtfPoints, crossings, clSeriesDefault);
 }

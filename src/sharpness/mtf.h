@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "base/result_log.h"
@@ -67,25 +68,25 @@ QString BuildMtfScript(const std::vector<float_XY0>& lsf, int lastBin);
 constexpr int kMtfCurvePoints = 221;
 constexpr int kMtfLastBin = 22;
 
-// x1 + (t - y1) / (y2 - y1) * (x2 - x1); -1e300 when y2 equals y1.
-double InterpolateAtLevel(double x1, double y1, double x2, double y2, double t);
+// x1 + (t - y1) / (y2 - y1) * (x2 - x1); none when y2 equals y1.
+std::optional<double> InterpolateAtLevel(double x1, double y1, double x2, double y2, double t);
 
 // sum of w[i] x^(11 - i), i = 0..11, the powers by repeated multiplication.
 double PolynomialValue(const std::vector<double>& w, double x);
 
-// The figures of the last run. They stay from one run to the next: MTF50,
-// MTF30 and MTF10 restart at -1 in every run that gets to the crossings,
-// their LW/PH values change only when a crossing is found.
+// The figures of the last run; a run starts them afresh, so nothing of an
+// earlier run is shown as this one's. A crossing the curve does not make
+// leaves its MTF and LW/PH without a value.
 struct MtfResults {
   bool success = false;
   double rise = 0;           // pixels
   int risePerPH = 0;         // Round(main image height / rise)
-  double mtf50 = -1;         // cycles per pixel
-  double mtf30 = -1;
-  double mtf10 = -1;
-  double lwph50 = 0;         // line widths per picture height
-  double lwph30 = 0;
-  double lwph10 = 0;
+  std::optional<double> mtf50;   // cycles per pixel
+  std::optional<double> mtf30;
+  std::optional<double> mtf10;
+  std::optional<double> lwph50;  // line widths per picture height
+  std::optional<double> lwph30;
+  std::optional<double> lwph10;
   std::vector<float_XY0> curve;  // 221 points: cycles per pixel, modulation
 };
 
@@ -142,17 +143,18 @@ class EngineScriptHost : public MtfScriptHost {
 // holds the region turned with its bright side on the right (not
 // narrowed). |mainHeight| is the height of the whole main image, the
 // picture height of LW/PH. Failures are shown through |host| and return
-// false; an error of a script propagates as PythonError. |results| keeps
-// the figures of the run, and those of earlier runs where this one finds
-// none. |workingCopy|, when given, receives the narrowed copy.
+// false; an error of a script propagates as PythonError. |results| holds
+// the figures of this run only. |workingCopy|, when given, receives the
+// narrowed copy.
 bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, MtfResults& results,
                      PixelBuffer* workingCopy = nullptr);
 
 // ---- the MTF command
 
 // The result-log lines of the MTF command after a run that took |seconds|
-// (the figures, or "Calculate MTF Fail"), and on success the curve and its
-// three crossings in chart series 3 and 4. The window and the
+// (the figures, a crossing not made as "not found", or "Calculate MTF
+// Fail"), and on success the curve and the crossings it makes in chart
+// series 3 and 4. The window and the
 // command-line tool both report through this function.
 void ReportMtfCommand(bool ok, double seconds, const MtfResults& results, ChartSeriesSink& chart,
                       ResultLog& log);

@@ -16,8 +16,9 @@ namespace {
 
 const char* const kNotValid = "not a valid MTF pattern";
 
-// Steps 2 to 4: size check, border scan and orientation. False after the
-// failure message.
+// The checks before the edge is fitted: the region is at least 10 x 10,
+// its borders differ somewhere, and it can be turned so that its bright side
+// is on the right. False after the failure message.
 bool CheckSizeAndTurn(PixelBuffer& crop, ResultLog& log) {
   const int w = crop.width();
   const int h = crop.height();
@@ -294,19 +295,24 @@ SfrCommandResult RunSfrCommand(PixelBuffer& crop, QSize mainImage, ChartSeriesSi
   SfrCommandResult result;
   log.Append("");
   log.Append(Fmt("%4dx%4d pixels (WxH)", mainImage.width(), mainImage.height()));
-  result.ok = SFR_edge_rise(crop, chart, log, 1, result.slope, result.rise, result.seconds,
-                            &result.details);
-  if (result.ok) {
-    result.perPictureHeight = mainImage.height() / result.rise;
-    log.Append(Fmt("dy/dt:%3.2f ", result.slope));
-    log.Append(Fmt("10~90%% rise=%8.3f", result.rise));
-    log.Append(Fmt("           =%8.3f per PH", *result.perPictureHeight));
-    log.Append(Fmt("Calt time:%3.2fsec", result.seconds));
-    log.SelectLast();
-    log.Append("-------------------------------");
-  } else {
+  LastLineLog routineLog(log);
+  double slope = -1;
+  double rise = -1;
+  result.ok = SFR_edge_rise(crop, chart, routineLog, 1, slope, rise, result.seconds, &result.details);
+  if (!result.ok) {
+    result.failure = routineLog.LastLine();
     log.Append("Fail: not a valid pattern");
+    return result;
   }
+  result.slope = slope;
+  result.rise = rise;
+  result.perPictureHeight = mainImage.height() / rise;
+  log.Append(Fmt("dy/dt:%3.2f ", slope));
+  log.Append(Fmt("10~90%% rise=%8.3f", rise));
+  log.Append(Fmt("           =%8.3f per PH", *result.perPictureHeight));
+  log.Append(Fmt("Calt time:%3.2fsec", result.seconds));
+  log.SelectLast();
+  log.Append("-------------------------------");
   return result;
 }
 

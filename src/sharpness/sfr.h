@@ -61,13 +61,16 @@ bool EvaluateEsf(std::vector<float_XY0>& samples, ChartSeriesSink& chart, Result
 
 // ---- the SFR command
 
+// The figures of the command: none of slope, rise and per-PH unless the
+// measurement succeeded; then |failure| holds the routine's own message.
 struct SfrCommandResult {
   bool ok = false;
-  double slope = -1;
-  double rise = -1;
+  std::optional<double> slope;
+  std::optional<double> rise;
   double seconds = 0;
   std::optional<double> perPictureHeight;  // line widths per picture height
   SfrDetails details;
+  QString failure;
 };
 
 // The result-log lines of the SFR command around the measurement: an empty

@@ -111,18 +111,20 @@ TEST_F(ChartWindowTest, SaveCheckItemDecidesAboutTheResultFile) {
 }
 
 TEST_F(ChartWindowTest, ProblemsOfTheMeasurementAreShown) {
-  // A picture smaller than the grid measures the crop pane as it was for
-  // every patch; one of a single pixel is too small for the statistics.
+  // A picture smaller than the grid: every sampling box is empty, so no
+  // patch is measured and the log gives no averages but the reason.
   W().Image1->SetBuffer(NewPixelBuffer(3, 3));
-  W().Snipview->SetBuffer(NewPixelBuffer(1, 1));
+  const PixelBuffer cropBefore = W().Snipview->Buffer();
   Trigger("Action_delta_E_calculateion");
   EXPECT_EQ(f.prompts->errors, QStringList(24, kArrayTooSmall));
+  EXPECT_EQ(W().Snipview->Buffer(), cropBefore);
+  EXPECT_TRUE(W().LogLines().last().startsWith("delta_E00_avg, delta_C00_avg: not measured"));
 
   f.prompts->errors.clear();
   IniFile(f.settingsPath).WriteString("color checker0", "color X", "7");
   Trigger("Action_delta_E_calculateion");
-  ASSERT_EQ(f.prompts->errors.size(), 1);
-  EXPECT_TRUE(f.prompts->errors.first().contains("cannot be measured"));
+  EXPECT_EQ(f.prompts->errors,
+            QStringList{"settings [color checker0] color X=7: \"color X\" must be an integer from 1 to 6"});
 }
 
 TEST_F(ChartWindowTest, ReferencePatternsPaintTheMainImageOrTheMask) {

@@ -11,6 +11,7 @@
 
 #include "app_test_support.h"
 #include "app/colour_commands.h"
+#include "colour/colour_lines.h"
 #include "imaging/pane_ops.h"
 
 namespace {
@@ -76,14 +77,11 @@ TEST_F(ColourWindowTest, FixedColourCommands) {
     const char* action;
     QStringList lines;
   } cases[] = {
-      {"LabtoRGB1", {"[118, 81, 67]", "[117.50,80.79,67.37] [Gray:90.24]"}},
-      {"DeltaE00LabLab1", {"Delat_E00 = 21.9116"}},
-      {"DeltaE94LabLab1", {"Delat_E94 = 30.0000"}},
-      {"DeltaC00LabLab1", {"Delta C00 = 0.0000"}},
-      {"DeltaColorArraycalc1",
-       {"Delta_C00_avg 16.44", "Delta_C00_min 0.00", "Delta_C00_max 24.66", "Delta_E00_avg 16.44",
-        "Delta_E00_min 0.00", "Delta_E00_max 24.66", "Delta_E94_avg 11.00", "Delta_E94_min 0.00",
-        "Delta_E94_max 16.50"}},
+      {"LabtoRGB1", kLabToRgbFixedLines},
+      {"DeltaE00LabLab1", {kDeltaDemoLines[0]}},
+      {"DeltaE94LabLab1", {kDeltaDemoLines[1]}},
+      {"DeltaC00LabLab1", {kDeltaDemoLines[2]}},
+      {"DeltaColorArraycalc1", kDeltaColorArrayLines},
   };
   for (const auto& c : cases) {
     const qsizetype before = W().LogLines().size();

@@ -187,6 +187,26 @@ TEST_F(ExchangeTest, ListingCommands) {
   EXPECT_EQ(vars[3], "image1 rate 2.00");
 }
 
+TEST(ExchangeBeforeAnImage, ListingCommandsSayThatNoImageIsLoaded) {
+  // A window without an image prints no rate it cannot compute (0 / 0).
+  MainWindowFixture f;
+  ASSERT_EQ(f.window->Image1->BufferWidth(), 0);
+  f.window->Clear();
+  f.window->Command("image1position1")->trigger();
+  const QStringList info = f.window->LogLines();
+  ASSERT_EQ(info.size(), 11) << info.join(" | ").toStdString();
+  EXPECT_EQ(info.mid(0, 3), (QStringList{"Image1", "no image loaded", "Left   0 Top   0"}));
+  EXPECT_EQ(info.mid(6, 2), (QStringList{"Image2", "no image loaded"}));
+
+  f.window->Clear();
+  f.window->Command("listallvar1")->trigger();
+  const QStringList vars = f.window->LogLines();
+  ASSERT_EQ(vars.size(), 6);
+  EXPECT_EQ(vars[3], "image1 rate: no image loaded");
+  EXPECT_EQ(vars[4], "image2 rate: no image loaded");
+  for (const QString& line : vars + info) EXPECT_FALSE(line.contains("nan")) << line.toStdString();
+}
+
 TEST_F(ExchangeTest, HoveringTheColourEditsShowsOnePaneAlone) {
   QEvent enter(QEvent::Enter);
   QEvent leave(QEvent::Leave);

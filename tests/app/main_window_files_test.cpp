@@ -828,22 +828,26 @@ TEST(HelpTest, OpensTheHelpPageBesideTheProgramOrSaysItIsMissing) {
   UrlCatcher opened;
   const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("help");
   const QString page = folder + "/page_7.html";
+  const RestoredFile restored(page);  // a page the build put there comes back
   QFile::remove(page);
   f.window->Command("Action_Help_File")->trigger();
   EXPECT_EQ(f.prompts->errors, QStringList{"The help page \"" + page + "\" is missing."});
   EXPECT_TRUE(opened.urls.isEmpty());
 
-  const bool madeFolder = QDir().mkpath(folder);
+  const bool madeFolder = !QDir(folder).exists() && QDir().mkpath(folder);
   WriteText(page, "<html></html>");
   f.window->Command("Action_Help_File")->trigger();
-  QFile::remove(page);
-  if (madeFolder) QDir().rmdir(folder);
+  if (madeFolder) {
+    QFile::remove(page);
+    QDir().rmdir(folder);
+  }
   EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
   EXPECT_EQ(f.window->Command("Action_Help_File")->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 TEST(ShowInFileManagerTest, OpensTheFolderOfTheMostRecentFileWithoutAFileManagerOnTheBus) {
   // No session bus: the window falls back to opening the folder.
+  const RestoredEnvironment restored("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/snipview-test-bus");
   MainWindowFixture f;
   UrlCatcher opened;

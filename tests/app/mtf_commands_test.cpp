@@ -18,7 +18,7 @@
 #include "sharpness/mtf.h"
 #include "app/mtf_python_form.h"
 #include "sharpness/python_engine.h"
-#include "sharpness/slanted_edge.h"
+#include "edge_window_fixture.h"
 
 namespace {
 
@@ -30,31 +30,18 @@ QStringList CheckLines() {
           "sklearn version: " + engine->ModuleVersion("sklearn")};
 }
 
-// A 400 x 300 grey picture at zoom 1 with a blurred edge tilted 6° in the
-// 100 x 100 square at (150, 100). The first-use check gets scripted
-// answers.
-class MtfWindowTest : public ::testing::Test {
+// The edge window; the first-use check gets scripted answers.
+class MtfWindowTest : public EdgeWindowTest {
  protected:
   void SetUp() override {
-    PixelBuffer image = PictureWithEdge(400, 300, QPoint(150, 100), 6, 1.2);
-    W().Image1->SetBuffer(image);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
+    EdgeWindowTest::SetUp();
     Mtf().RunPythonCheck = [this](const QList<QStringList>& commands) {
       checkRuns += 1;
       EXPECT_EQ(commands.size(), 1);
       return [] { return QStringList{"Python 3.11.2\n"}; };
     };
   }
-  TForm_Main& W() { return *f.window; }
   MtfCommands& Mtf() { return CommandsOf<MtfCommands>(W()); }
-  void Crop(int x0, int y0, int w, int h) {
-    W().CropOrigin = QPoint(x0, y0);
-    W().CropWidth = w;
-    W().CropHeight = h;
-    W().Action_crap_moveExecute(0, 0);
-  }
   // The lines of the MTF command on a region, but for the time line, and
   // the figures.
   QStringList ExpectedLines(PixelBuffer crop, MtfResults& results) {
@@ -71,7 +58,6 @@ class MtfWindowTest : public ::testing::Test {
     return lines;
   }
 
-  MainWindowFixture f;
   int checkRuns = 0;
 };
 

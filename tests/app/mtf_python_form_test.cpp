@@ -159,8 +159,9 @@ TEST(MtfPythonForm, ActivationMeasuresTheCropPaneAndAppendsTheOutcome) {
   EXPECT_EQ(form.Memo1->toPlainText(), "Sucess");  // cleared by the run
   EXPECT_EQ(form.SuccessFlag, 1);
   EXPECT_TRUE(form.Results.success);
-  EXPECT_GT(form.Results.mtf50, 0);
-  EXPECT_NEAR(form.Results.lwph50, form.Results.mtf50 * 2 * 300, 1e-9);
+  ASSERT_TRUE(form.Results.mtf50 && form.Results.lwph50);
+  EXPECT_GT(*form.Results.mtf50, 0);
+  EXPECT_NEAR(*form.Results.lwph50, *form.Results.mtf50 * 2 * 300, 1e-9);
   EXPECT_TRUE(f.messages.isEmpty());
   // The source memo keeps the last script: the Fourier transform.
   const QString source = form.Memo2->toPlainText();

@@ -18,32 +18,15 @@
 #include "app/chart_window.h"
 #include "sharpness/esfr.h"
 #include "sharpness/sfr.h"
-#include "sharpness/slanted_edge.h"
+#include "edge_window_fixture.h"
 
 namespace {
 
 constexpr PackedColor kLabelColor = PackColor(255, 0, 128);
 
-// A 400 x 300 grey picture at zoom 1 with a blurred edge tilted 6° whose
-// middle is the picture's centre (200, 150), in a 100 x 100 square.
-class SharpnessWindowTest : public ::testing::Test {
+class SharpnessWindowTest : public EdgeWindowTest {
  protected:
-  void SetUp() override {
-    PixelBuffer image = PictureWithEdge(400, 300, QPoint(150, 100), 6, 1.2);
-    W().Image1->SetBuffer(image);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
-  }
-  TForm_Main& W() { return *f.window; }
   SharpnessCommands& Sharpness() { return CommandsOf<SharpnessCommands>(W()); }
-  // Sets the crop area and commits it, as a move by (0, 0) does.
-  void Crop(int x0, int y0, int w, int h) {
-    W().CropOrigin = QPoint(x0, y0);
-    W().CropWidth = w;
-    W().CropHeight = h;
-    W().Action_crap_moveExecute(0, 0);
-  }
   int CountLines(const QString& line) { return static_cast<int>(W().LogLines().count(line)); }
   // Pixels of the label colour in a rectangle of a pane.
   int LabelPixels(ImagePane& pane, QRect area) {
@@ -52,8 +35,6 @@ class SharpnessWindowTest : public ::testing::Test {
       for (int x = area.left(); x <= area.right(); ++x) count += pane.Canvas().Pixel(x, y) == kLabelColor;
     return count;
   }
-
-  MainWindowFixture f;
 };
 
 TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {
@@ -113,7 +94,7 @@ TEST_F(SharpnessWindowTest, MarkOnPicturePaintsTheFrameAndLabelOnTheMainImage) {
   EXPECT_EQ(W().Image2->Buffer(), maskBefore);
 }
 
-TEST_F(SharpnessWindowTest, AFailureLogsItAndLabelsMinusOneOnTheMask) {
+TEST_F(SharpnessWindowTest, AFailureLogsItAndPaintsNoFigure) {
   W().Command("Also_Mark_SFR_result_on_picture")->setChecked(true);
   Crop(20, 20, 60, 60);  // uniform grey
   const PixelBuffer mainBefore = W().Image1->Buffer();
@@ -122,8 +103,8 @@ TEST_F(SharpnessWindowTest, AFailureLogsItAndLabelsMinusOneOnTheMask) {
                                          "Fail: not a valid pattern"}));
   EXPECT_EQ(W().LastMeasurement, "Button_SFR_CALC");
   EXPECT_EQ(W().Image1->Buffer(), mainBefore);
-  // "SFR:-1.00" on the mask, below the area.
-  EXPECT_GT(LabelPixels(*W().Image2, QRect(22, 82, 120, 30)), 20);
+  // No label below the area: the run measured no rise.
+  EXPECT_EQ(LabelPixels(*W().Image2, QRect(22, 82, 120, 30)), 0);
 }
 
 TEST_F(SharpnessWindowTest, EveryCropCommitRunsTheSfrAgain) {

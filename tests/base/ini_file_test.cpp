@@ -1,13 +1,11 @@
 #include "base/ini_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <clocale>
-#include <csignal>
 #include <string>
 
 #include "base/error.h"
@@ -21,27 +19,6 @@ QStringList List(std::initializer_list<const char*> items) {
   for (const char* item : items) list.append(QString::fromUtf8(item));
   return list;
 }
-
-// Switches to a locale that writes "," as the decimal separator, for both the
-// C library and Qt, and restores the previous ones afterwards.
-class GermanLocale {
- public:
-  GermanLocale() : previousQt_(QLocale()) {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    previousC_ = current ? current : "C";
-    // Not every system has the German locale; Qt's default still switches.
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  }
-  ~GermanLocale() {
-    std::setlocale(LC_NUMERIC, previousC_.c_str());
-    QLocale::setDefault(previousQt_);
-  }
-
- private:
-  QLocale previousQt_;
-  std::string previousC_;
-};
 
 TEST(IniFileTest, NewFileKeepsKeyOrderAndChangesValuesInPlace) {
   TempFolder folder;
@@ -164,7 +141,8 @@ TEST(IniFileTest, ReadBoolIsTrueForNonZeroIntegers) {
 }
 
 TEST(IniFileTest, NumbersUseAPointWhateverTheLocale) {
-  GermanLocale german;
+  const GermanNumberLocale german;
+  if (!german.Active()) GTEST_SKIP() << kNoGermanLocale;
   TempFolder folder;
   IniFile ini(folder.WriteFile("float.ini",
                                "[s]\nf=3.25\ncomma=3,25\nneg= -0.5 \nword=abc\n"
@@ -292,30 +270,6 @@ TEST(IniFileTest, RefusesNamesTheFileCannotHold) {
   EXPECT_EQ(ReadFileBytes(ini.Path()), before);
 }
 
-// Lowers the size limit for files this process writes, so that writing a
-// longer file fails, and restores it afterwards.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    // Without this the kernel stops the process instead of failing the write.
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  bool Active() const { return active_; }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = SIG_DFL;
-  bool active_ = false;
-};
-
 TEST(IniFileTest, FailedWriteLeavesTheOldFileUntouched) {
   TempFolder folder;
   const QByteArray before = "[a]\r\nk=1\r\n; keep me\r\n";
@@ -336,6 +290,7 @@ TEST(IniFileTest, FailedWriteLeavesTheOldFileUntouched) {
   ASSERT_TRUE(limited);
   EXPECT_TRUE(message.contains(QDir::toNativeSeparators(ini.Path())))
       << message.toStdString();
+  EXPECT_TRUE(message.endsWith(FileSizeLimit::Reason())) << message.toStdString();
   EXPECT_EQ(ReadFileBytes(ini.Path()), before);
   EXPECT_EQ(QDir(folder.Path("")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             List({"keep.ini"}));

@@ -7,6 +7,7 @@
 
 #include "base/result_log.h"
 #include "base/tick_counter.h"
+#include "test_support.h"
 
 namespace {
 
@@ -49,21 +50,15 @@ TEST(FormatGeneralTest, FifteenSignificantDigitsWithoutTrailingZeros) {
   for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.value), c.expected) << c.expected;
 }
 
-// Switches the C library and Qt to a locale that writes "," for decimals.
+// Runs with the German locale, which writes "," for decimals.
 class CommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  }
-  void TearDown() override {
-    std::setlocale(LC_NUMERIC, previous_.c_str());
-    QLocale::setDefault(QLocale::c());
+    if (!german_.Active()) GTEST_SKIP() << kNoGermanLocale;
   }
 
  private:
-  std::string previous_;
+  GermanNumberLocale german_;
 };
 
 TEST_F(CommaLocale, FormatsAndParsesWithADotWhateverTheLocale) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli.h"
+#include "colour/colour_lines.h"
 #include "imaging/image_file.h"
 #include "test_support.h"
 
@@ -14,13 +15,12 @@ namespace {
 TEST(CliColour, ConversionAndDifferenceLines) {
   const struct {
     QStringList arguments;
-    const char* out;
+    QString out;
   } cases[] = {
       {{"lab", "255", "0", "0"}, "L:53.233,a:80.109,b:67.220,\n"},
-      {{"lab", "300", "0", "0"}, "L:62.352,a:90.661,b:76.074,\n"},
-      {{"lab-to-rgb", "37.986", "13.555", "14.059"}, "[118, 81, 67]\n[117.50,80.79,67.37] [Gray:90.24]\n"},
+      {{"lab-to-rgb", "37.986", "13.555", "14.059"}, kLabToRgbFixedLines.join('\n') + '\n'},
       {{"lab-to-rgb", "100", "0", "0"}, "[255,255,255]\n[255.00,255.01,254.98] [Gray:255.00]\n"},
-      {{"deltae", "60", "5", "6", "90", "5", "6"}, "Delat_E00 = 21.9116\nDelat_E94 = 30.0000\nDelta C00 = 0.0000\n"},
+      {{"deltae", "60", "5", "6", "90", "5", "6"}, kDeltaDemoLines.join('\n') + '\n'},
       // Negative numbers are arguments, not options; the first colour is
       // the reference of E94.
       {{"deltae", "50", "0", "0", "50", "-40", "-20"}, "Delat_E00 = 24.1172\nDelat_E94 = 44.7214\nDelta C00 = 24.1172\n"},
@@ -127,8 +127,15 @@ TEST_F(CliSnrTest, BadArgumentsExitTwo) {
     QStringList arguments;
     const char* message;
   } cases[] = {
-      {{"lab", "x", "0", "0"}, "R must be an integer, got \"x\""},
+      {{"lab", "x", "0", "0"}, "lab: R must be an integer from 0 to 255, got \"x\""},
       {{"lab", "1", "2.5", "0"}, "G must be an integer"},
+      // Bytes only: what the window's edit boxes and a pixel can hold.
+      {{"lab", "256", "0", "0"}, "lab: R must be an integer from 0 to 255, got \"256\""},
+      {{"lab", "-1", "0", "0"}, "lab: R must be an integer from 0 to 255, got \"-1\""},
+      {{"lab", "99999", "-5", "0"}, "lab: R must be an integer from 0 to 255, got \"99999\""},
+      {{"lab", "0", "-5", "0"}, "lab: G must be an integer from 0 to 255, got \"-5\""},
+      {{"lab-to-rgb", "100.5", "0", "0"}, "lab-to-rgb: L must be from 0 to 100, got \"100.5\""},
+      {{"lab-to-rgb", "-1", "0", "0"}, "lab-to-rgb: L must be from 0 to 100, got \"-1\""},
       {{"lab", "1", "2"}, "usage: snipview-cli lab R G B"},
       {{"lab-to-rgb", "50", "a", "0"}, "a must be a number"},
       {{"lab-to-rgb", "1e39", "0", "0"}, "L must be a number"},

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +8,7 @@
 
 #include "base/file_access.h"
 #include "base/ini_file.h"
+#include "base/numbers.h"
 #include "cli_test_support.h"
 #include "colourchart/chart_reference.h"
 #include "colourchart/default_settings.h"
@@ -90,29 +88,93 @@ TEST_F(CliChartTest, FailuresKeepTheLinesLoggedBeforeThem) {
   // run fails and the old file stays as it was.
   const QByteArray old = "[Notes]\r\nshift=night\r\n";
   folder.WriteFile("cam0.png.inf", old);
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const CliRun blocked = Run({"--crop", "50,50,1200,800", "colorchecker", image});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  CliRun blocked;
+  {
+    FileSizeLimit limit(1000);
+    ASSERT_TRUE(limit.Active());
+    blocked = Run({"--crop", "50,50,1200,800", "colorchecker", image});
+  }
   EXPECT_EQ(blocked.status, 1);
-  QStringList lines = blocked.out.split('\n', Qt::SkipEmptyParts);
+  const QStringList lines = blocked.out.split('\n', Qt::SkipEmptyParts);
   EXPECT_TRUE(lines.last().startsWith("delta_C00_avg = ")) << lines.last().toStdString();
-  EXPECT_TRUE(blocked.err.contains("Cannot write the file")) << blocked.err.toStdString();
+  EXPECT_TRUE(blocked.err.startsWith("snipview-cli: colorchecker failed: Cannot write the file"))
+      << blocked.err.toStdString();
+  EXPECT_TRUE(blocked.err.trimmed().endsWith(FileSizeLimit::Reason())) << blocked.err.toStdString();
   EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
+}
 
-  // A grid the measurement cannot number.
-  const QString wide = folder.WriteFile("wide.ini", "[color checker0]\ncolor X=8\n");
-  const CliRun refused = RunTool({"--settings", wide, "colorchecker", "--no-save", image});
-  EXPECT_EQ(refused.status, 1);
-  lines = refused.out.split('\n', Qt::SkipEmptyParts);
-  EXPECT_EQ(lines.first(), "color X =8");
-  EXPECT_EQ(lines.size(), 6);
-  EXPECT_TRUE(lines.last().contains("cannot be measured"));
+TEST_F(CliChartTest, LayoutsOutOfRangeAreBadInput) {
+  const struct {
+    QStringList arguments;  // after --settings FILE
+    const char* layout;
+    const char* message;
+  } cases[] = {
+      {{"colorchecker", "--no-save", image}, "border=100000",
+       "settings [color checker0] border=100000: \"border\" must be more than 0 and at most 0.5"},
+      {{"colorchecker", "--no-save", image}, "offset x=999999",
+       "settings [color checker0] offset x=999999: \"offset x\" must be from 0 to 0.45"},
+      {{"colorchecker", "--no-save", image}, "color X=8",
+       "settings [color checker0] color X=8: \"color X\" must be an integer from 1 to 6"},
+      {{"draw-reference", "60", "40", folder.Path("o.png")}, "color X=1000",
+       "settings [color checker0] color X=1000: \"color X\" must be an integer from 1 to 64"},
+      {{"draw-reference", "60", "40", folder.Path("o.png")}, "color Y=1000",
+       "settings [color checker0] color Y=1000: \"color Y\" must be an integer from 1 to 64"},
+  };
+  for (const auto& c : cases) {
+    const QString file = folder.WriteFile("layout.ini", QByteArray("[color checker0]\n") + c.layout + "\n");
+    const CliRun run = RunTool(QStringList{"--settings", file} + c.arguments);
+    EXPECT_EQ(run.status, 2) << c.layout;
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_EQ(run.err, QString("snipview-cli: ") + c.message + "\n");
+  }
+  EXPECT_FALSE(QFile::exists(folder.Path("o.png")));
+}
+
+TEST_F(CliChartTest, MissingReferencesFailWithoutAverages) {
+  const QByteArray layout = "[color checker0]\ncolor X=2\ncolor Y=1\n";
+  const struct {
+    const char* name;
+    QByteArray ini;
+    int withoutReference;
+  } cases[] = {
+      {"no reference section", layout, 2},
+      {"an empty file", "", 24},
+      {"L1=abc", layout + "[X_rate_Color_Lab_Standard]\nL1=abc\na1=0\nb1=0\nL2=50\na2=0\nb2=0\n", 1},
+  };
+  for (const auto& c : cases) {
+    const QString file = folder.WriteFile("refs.ini", c.ini);
+    const CliRun run = RunTool({"--settings", file, "--crop", "50,50,1200,800", "colorchecker", "--no-save", image});
+    EXPECT_EQ(run.status, 1) << c.name;
+    const QString reason = Fmt("delta_E00_avg, delta_C00_avg: not measured, %d patch(es) without a valid reference "
+                               "in [X_rate_Color_Lab_Standard], 0 sampling box(es) too small",
+                               c.withoutReference);
+    EXPECT_TRUE(run.out.endsWith(reason + "\n")) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains("delta_E00_avg =")) << c.name;
+    EXPECT_EQ(run.err, "snipview-cli: colorchecker failed: " + reason + "\n");
+
+    const CliRun json = RunTool({"--json", "--settings", file, "--crop", "50,50,1200,800", "colorchecker",
+                                 "--no-save", image});
+    EXPECT_EQ(json.status, 1);
+    const auto record = nlohmann::json::parse(json.out.toStdString());
+    EXPECT_EQ(record["ok"], false);
+    EXPECT_TRUE(record["values"]["E00_avg"].is_null());
+    EXPECT_TRUE(record["values"]["patches"][0]["reference"].is_null() ||
+                record["values"]["patches"][1]["reference"].is_null());
+    for (const auto& patch : record["values"]["patches"])
+      EXPECT_EQ(patch["E00"].is_null(), patch["reference"].is_null());
+  }
+}
+
+TEST_F(CliChartTest, AFailedMeasurementLeavesTheResultFileAsItWas) {
+  const QString file = folder.WriteFile("refs.ini", "[color checker0]\ncolor X=2\ncolor Y=1\n");
+  const QByteArray old = "[Delta E00]\r\nDelta E00( 1)=9\r\n";
+  folder.WriteFile("cam0.png.inf", old);
+  const CliRun run = RunTool({"--json", "--settings", file, "--crop", "50,50,1200,800", "colorchecker", image});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.startsWith("snipview-cli: colorchecker failed: delta_E00_avg, delta_C00_avg: not measured"))
+      << run.err.toStdString();
+  EXPECT_TRUE(nlohmann::json::parse(run.out.toStdString())["values"]["resultFile"].is_null());
+  EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
 }
 
 // Special files are never read, written or replaced: they are named for

@@ -14,15 +14,8 @@
 
 namespace {
 
-// A 300 x 200 picture: grey, with a blurred slanted edge in the 100 x 100
-// square at (150, 60).
-class MtfCliTest : public ::testing::Test {
+class MtfCliTest : public EdgeImageFileTest {
  protected:
-  void SetUp() override {
-    image_ = PictureWithEdge(300, 200, QPoint(150, 60), 7, 1.4);
-    imagePath_ = folder_.Path("edge.png");
-    WritePixelBuffer(imagePath_, image_, 95);
-  }
   // The measurement on the same crop, in process.
   struct Expected {
     QStringList lines;
@@ -41,10 +34,6 @@ class MtfCliTest : public ::testing::Test {
     expected.script1 = host.Scripts().value(0);
     return expected;
   }
-
-  TempFolder folder_;
-  PixelBuffer image_;
-  QString imagePath_;
 };
 
 TEST_F(MtfCliTest, PrintsTheLinesOfTheWindowCommand) {
@@ -86,6 +75,7 @@ TEST_F(MtfCliTest, AFailedMeasurementPrintsItsMessageAndExitsWithOne) {
   EXPECT_EQ(run.out, "The edge average color sum is 0, not a valid MTF pattern\n"
                      "Calculate MTF Fail\n"
                      "-------------------------------\n");
+  EXPECT_EQ(run.err, "snipview-cli: mtf failed: The edge average color sum is 0, not a valid MTF pattern\n");
   const CliRun json = RunTool({"mtf", "--json", "--crop", "10,10,60,60", imagePath_});
   EXPECT_EQ(json.status, 1);
   const auto record = nlohmann::json::parse(json.out.toStdString());

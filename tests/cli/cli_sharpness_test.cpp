@@ -16,19 +16,7 @@
 
 namespace {
 
-// A 300 x 200 picture: grey, with a blurred slanted edge in the 100 x 100
-// square at (150, 60).
-class SfrCliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    image_ = PictureWithEdge(300, 200, QPoint(150, 60), 7, 1.4);
-    imagePath_ = folder_.Path("edge.png");
-    WritePixelBuffer(imagePath_, image_, 95);
-  }
-  TempFolder folder_;
-  PixelBuffer image_;
-  QString imagePath_;
-};
+using SfrCliTest = EdgeImageFileTest;
 
 TEST_F(SfrCliTest, PrintsTheLinesOfTheWindowCommand) {
   const CliRun run = RunTool({"sfr", "--crop", "150,60,100,100", imagePath_});
@@ -76,12 +64,15 @@ TEST_F(SfrCliTest, AFailedMeasurementExitsOne) {
   const CliRun run = RunTool({"sfr", "--crop", "10,10,40,40", imagePath_});  // a uniform patch
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "\n 300x 200 pixels (WxH)\nnot a valid MTF pattern\nFail: not a valid pattern\n");
+  EXPECT_EQ(run.err, "snipview-cli: sfr failed: not a valid MTF pattern\n");
 
   const CliRun json = RunTool({"sfr", "--json", "--crop", "10,10,40,40", imagePath_});
   EXPECT_EQ(json.status, 1);
   const auto record = nlohmann::json::parse(json.out.toStdString());
   EXPECT_EQ(record["ok"], false);
-  EXPECT_EQ(record["values"]["rise"], -1);
+  // Figures the run did not get to are null, never a marker.
+  EXPECT_TRUE(record["values"]["rise"].is_null());
+  EXPECT_TRUE(record["values"]["slope"].is_null());
   EXPECT_FALSE(record["values"].contains("per_ph"));
 }
 

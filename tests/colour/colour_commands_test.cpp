@@ -1,4 +1,5 @@
 #include "colour/colour_commands.h"
+#include "colour/colour_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TEST(ColourCommands, RgbToLabLine) {
 TEST(ColourCommands, LabToRgbLinesOfTheFixedColour) {
   StringListLog log;
   LogLabToRgb(log, kLabToRgbColour);
-  EXPECT_EQ(log.Lines(), (QStringList{"[118, 81, 67]", "[117.50,80.79,67.37] [Gray:90.24]"}));
+  EXPECT_EQ(log.Lines(), kLabToRgbFixedLines);
 }
 
 TEST(ColourCommands, DeltaDemonstrationLines) {
@@ -44,15 +45,13 @@ TEST(ColourCommands, DeltaDemonstrationLines) {
   LogDeltaE00(log, kDeltaDemoFirst, kDeltaDemoSecond);
   LogDeltaE94(log, kDeltaDemoFirst, kDeltaDemoSecond);
   LogDeltaC00(log, kDeltaDemoFirst, kDeltaDemoSecond);
-  EXPECT_EQ(log.Lines(), (QStringList{"Delat_E00 = 21.9116", "Delat_E94 = 30.0000", "Delta C00 = 0.0000"}));
+  EXPECT_EQ(log.Lines(), kDeltaDemoLines);
 }
 
 TEST(ColourCommands, DeltaColorArrayLines) {
   StringListLog log;
   LogDeltaColorArray(log, DeltaDemoList());
-  EXPECT_EQ(log.Lines(), (QStringList{"Delta_C00_avg 16.44", "Delta_C00_min 0.00", "Delta_C00_max 24.66",
-                                      "Delta_E00_avg 16.44", "Delta_E00_min 0.00", "Delta_E00_max 24.66",
-                                      "Delta_E94_avg 11.00", "Delta_E94_min 0.00", "Delta_E94_max 16.50"}));
+  EXPECT_EQ(log.Lines(), kDeltaColorArrayLines);
   StringListLog single;
   LogDeltaColorArray(single, {{90, 10, 10}});
   EXPECT_EQ(single.Lines(), QStringList{"function error"});

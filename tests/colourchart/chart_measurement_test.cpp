@@ -4,10 +4,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <functional>
+#include <optional>
 
 #include "base/error.h"
 #include "base/ini_file.h"
@@ -81,22 +80,32 @@ TEST(FindChartBounds, EmptyPictureHasNoEdges) {
 
 // ---------------------------------------------------------------- measurement
 
+// A reference section that gives every patch the L*a*b* (50, 0, 0).
+QByteArray GreyReferences() {
+  QByteArray section = "[X_rate_Color_Lab_Standard]\n";
+  for (int n = 1; n <= kChartPatchCount; ++n) {
+    const QByteArray number = QByteArray::number(n);
+    section += "L" + number + "=50\na" + number + "=0\nb" + number + "=0\n";
+  }
+  return section;
+}
+
 class MeasurementTest : public ::testing::Test {
  protected:
   QString Settings(const QByteArray& text) { return folder.WriteFile("settings.ini", text); }
   ColorCheckerMeasurement Measure(const PixelBuffer& picture, const QString& settings, const QString& image,
                                   bool save) {
-    return MeasureColorChecker(picture, cropPane, settings, image, save, log, view);
+    return MeasureColorChecker(picture, settings, image, save, log, view);
   }
   TempFolder folder;
-  PixelBuffer cropPane = Uniform(10, 10, QColor(1, 2, 3));
   StringListLog log;
   RecordingView view;
 };
 
 TEST_F(MeasurementTest, SamplingBoxesOfA1200x800ChartWithTheDefaults) {
   const ColorCheckerMeasurement m =
-      Measure(Uniform(1200, 800, QColor(90, 90, 90)), Settings("[color checker0]\n"), {}, false);
+      Measure(Uniform(1200, 800, QColor(90, 90, 90)), Settings("[color checker0]\n" + GreyReferences()), {}, false);
+  EXPECT_TRUE(m.Succeeded()) << m.failure.toStdString();
   EXPECT_EQ(m.offsetX, 24);
   EXPECT_EQ(m.offsetY, 32);
   EXPECT_EQ(m.cellWidth, 192);
@@ -119,7 +128,8 @@ TEST_F(MeasurementTest, SamplingBoxesOfA1200x800ChartWithTheDefaults) {
 TEST_F(MeasurementTest, FourColumnsNumberSixPerRowAndLeaveTheRestZero) {
   const QString image = folder.Path("cam0.bmp");
   const ColorCheckerMeasurement m =
-      Measure(Uniform(400, 400, QColor(50, 100, 150)), Settings("[color checker0]\ncolor X=4\n"), image, true);
+      Measure(Uniform(400, 400, QColor(50, 100, 150)), Settings("[color checker0]\ncolor X=4\n" + GreyReferences()),
+              image, true);
   QList<int> numbers;
   for (const ChartPatch& p : m.patches) numbers << p.n;
   EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 7, 8, 9, 10, 13, 14, 15, 16, 19, 20, 21, 22}));
@@ -185,7 +195,7 @@ TEST_F(MeasurementTest, ResultFileOfOnePatch) {
 }
 
 TEST_F(MeasurementTest, SecondMeasurementOverwritesTheSameKeys) {
-  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n");
+  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n" + GreyReferences());
   const QString image = folder.Path("cam0.bmp");
   Measure(Uniform(40, 40, QColor(10, 10, 10)), settings, image, true);
   Measure(Uniform(40, 40, QColor(20, 20, 20)), settings, image, true);
@@ -200,6 +210,7 @@ TEST_F(MeasurementTest, PaintedReferenceChartMeasuresAsItsReferenceBytes) {
   PixelBuffer chart = NewPixelBuffer(1200, 800);
   ASSERT_TRUE(DrawRefChart(chart, settings, kColorChecker0, log));
   const ColorCheckerMeasurement m = Measure(chart, settings, {}, false);
+  EXPECT_TRUE(m.Succeeded()) << m.failure.toStdString();
   ASSERT_EQ(m.patches.size(), 24u);
   for (const ChartPatch& p : m.patches) {
     PackedColor reference = 0;
@@ -227,46 +238,113 @@ TEST_F(MeasurementTest, SavingNeedsAnImageFileName) {
   for (const auto& c : cases) {
     StringListLog lines;
     const ColorCheckerMeasurement m =
-        MeasureColorChecker(Uniform(40, 40, Qt::gray), cropPane, settings, c.image, c.save, lines, view);
+        MeasureColorChecker(Uniform(40, 40, Qt::gray), settings, c.image, c.save, lines, view);
     EXPECT_EQ(lines.Lines().first(), c.firstLine);
     EXPECT_TRUE(m.resultFile.isEmpty());
   }
   EXPECT_TRUE(QDir(folder.Path(".")).entryList({"*.inf"}).isEmpty());
 }
 
-TEST_F(MeasurementTest, GridsBeyondSixByFourAreRefused) {
-  for (const char* grid : {"color X=7\n", "color Y=5\n", "color X=0\n", "color Y=-1\n"}) {
+TEST_F(MeasurementTest, LayoutsOutOfRangeAreRefusedBeforeAnyPatch) {
+  const struct {
+    const char* key;
+    const char* message;
+  } cases[] = {
+      {"color X=7", "settings [color checker0] color X=7: \"color X\" must be an integer from 1 to 6"},
+      {"color Y=5", "settings [color checker0] color Y=5: \"color Y\" must be an integer from 1 to 4"},
+      {"color X=0", "settings [color checker0] color X=0: \"color X\" must be an integer from 1 to 6"},
+      {"color Y=-1", "settings [color checker0] color Y=-1: \"color Y\" must be an integer from 1 to 4"},
+      {"border=100000", "settings [color checker0] border=100000: \"border\" must be more than 0 and at most 0.5"},
+      {"offset x=999999", "settings [color checker0] offset x=999999: \"offset x\" must be from 0 to 0.45"},
+  };
+  for (const auto& c : cases) {
     StringListLog lines;
-    const QString settings = Settings(QByteArray("[color checker0]\n") + grid);
+    const QString settings = Settings(QByteArray("[color checker0]\n") + c.key + "\n" + GreyReferences());
     const QString image = folder.Path("grid.bmp");
-    const auto error = ErrorMessageOf(
-        [&] { MeasureColorChecker(Uniform(60, 40, Qt::gray), cropPane, settings, image, true, lines, view); });
-    ASSERT_TRUE(error.has_value()) << grid;
-    EXPECT_NE(error->find("cannot be measured"), std::string::npos) << *error;
-    EXPECT_EQ(lines.Lines().size(), 6) << grid;  // file name and layout lines only
+    bool thrownAsSettings = false;
+    const auto error = ErrorMessageOf([&] {
+      try {
+        MeasureColorChecker(Uniform(60, 40, Qt::gray), settings, image, true, lines, view);
+      } catch (const SettingsError&) {
+        thrownAsSettings = true;
+        throw;
+      }
+    });
+    EXPECT_EQ(error.value_or(""), c.message);
+    EXPECT_TRUE(thrownAsSettings) << c.key;
+    EXPECT_TRUE(view.samples.isEmpty()) << c.key;
+    EXPECT_LE(lines.Lines().size(), 6) << c.key;  // file name and layout lines only
     EXPECT_FALSE(QFile::exists(image + ".inf"));
   }
 }
 
-TEST_F(MeasurementTest, PictureSmallerThanTheGridMeasuresTheCropPaneAsItWas) {
-  // 3 x 3 pixels: every sampling box is empty, so the crop pane is measured
-  // as it was, for every patch.
-  const QString settings = Settings("[color checker0]\n");
+TEST_F(MeasurementTest, PatchesWithoutAValidReferenceFailTheMeasurement) {
+  const QByteArray layout = "[color checker0]\ncolor X=2\ncolor Y=1\n";
+  const struct {
+    const char* name;
+    QByteArray ini;
+    int withoutReference;
+  } cases[] = {
+      {"no reference section", layout, 2},
+      // Without a layout section the default 6 x 4 grid is measured.
+      {"an empty file", "", 24},
+      {"a binary file", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), 24},
+      {"L1 is no number", layout + "[X_rate_Color_Lab_Standard]\nL1=abc\na1=0\nb1=0\nL2=50\na2=0\nb2=0\n", 1},
+      {"L2 missing", layout + "[X_rate_Color_Lab_Standard]\nL1=50\na1=0\nb1=0\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString image = folder.Path("cam0.bmp");
+    const QByteArray before = "[Delta E00]\r\nDelta E00( 1)=9\r\n";
+    folder.WriteFile("cam0.bmp.inf", before);
+    StringListLog lines;
+    const ColorCheckerMeasurement m =
+        MeasureColorChecker(Uniform(60, 40, Qt::gray), Settings(c.ini), image, true, lines, view);
+    EXPECT_FALSE(m.Succeeded());
+    EXPECT_EQ(m.patchesWithoutReference, c.withoutReference);
+    EXPECT_FALSE(m.averageE00.has_value());
+    EXPECT_FALSE(m.averageC00.has_value());
+    EXPECT_EQ(lines.Lines().last(), m.failure);
+    EXPECT_EQ(m.failure, Fmt("delta_E00_avg, delta_C00_avg: not measured, %d patch(es) without a valid reference "
+                             "in [X_rate_Color_Lab_Standard], 0 sampling box(es) too small",
+                             c.withoutReference));
+    EXPECT_TRUE(lines.Lines().contains("ref_Lab_1: no reference (L1, a1, b1 missing or not valid)") ||
+                lines.Lines().contains("ref_Lab_2: no reference (L2, a2, b2 missing or not valid)"));
+    for (const QString& line : lines.Lines()) EXPECT_FALSE(line.startsWith("delta_E00_avg =")) << line.toStdString();
+    // A patch without a reference has no figures; one with a reference has.
+    for (const ChartPatch& p : m.patches) {
+      EXPECT_EQ(p.e00.has_value(), p.reference.has_value()) << p.n;
+      EXPECT_EQ(lines.Lines().contains(Fmt("Delat_E00_%d = %6.2f", p.n, p.e00.value_or(-1))), p.e00.has_value());
+    }
+    // Nothing of a failed measurement goes into the result file.
+    EXPECT_TRUE(m.saveError.isEmpty());
+    EXPECT_EQ(ReadFileBytes(image + ".inf"), before);
+  }
+}
+
+TEST_F(MeasurementTest, EmptySamplingBoxesAreNotMeasured) {
+  // 3 x 3 pixels: every sampling box is empty. No patch takes the figures of
+  // another box; each says it was not measured and the measurement fails.
+  const QString settings = Settings("[color checker0]\n" + GreyReferences());
   const ColorCheckerMeasurement tiny = Measure(Uniform(3, 3, Qt::white), settings, {}, false);
   EXPECT_TRUE(view.samples.isEmpty());
-  EXPECT_EQ(tiny.samplesTooSmall, 0);
-  EXPECT_NEAR(tiny.average[1].R, 1, 1e-6);
-  EXPECT_NEAR(tiny.average[24].B, 3, 1e-6);
-
-  // A crop pane below the statistics' limit: the message for every patch,
-  // zeros kept.
-  cropPane = Uniform(1, 1, Qt::white);
-  const ColorCheckerMeasurement small = Measure(Uniform(3, 3, Qt::white), settings, {}, false);
-  EXPECT_EQ(small.samplesTooSmall, 24);
+  EXPECT_EQ(tiny.samplesTooSmall, 24);
   EXPECT_EQ(view.messages, QStringList(24, kArrayTooSmall));
-  EXPECT_EQ(small.average[1].R, 0);
-  EXPECT_EQ(small.snr[24].L, 0);
-  EXPECT_TRUE(log.Lines().contains("color_RGB_24 =   0.00,   0.00,   0.00,    0.00 "));
+  EXPECT_FALSE(tiny.Succeeded());
+  EXPECT_FALSE(tiny.averageE00.has_value());
+  EXPECT_EQ(tiny.average[1].R, 0);
+  EXPECT_EQ(tiny.snr[24].L, 0);
+  for (const ChartPatch& p : tiny.patches) {
+    EXPECT_FALSE(p.measured);
+    EXPECT_FALSE(p.e00.has_value());
+  }
+  EXPECT_TRUE(log.Lines().contains("color_RGB_24: not measured, the sampling box (0, 0)-(0, 0) is too small"));
+  for (const QString& line : log.Lines()) {
+    EXPECT_FALSE(line.startsWith("color_RGB_24 =")) << line.toStdString();
+    EXPECT_FALSE(line.startsWith("Delat_E00")) << line.toStdString();
+  }
+  EXPECT_EQ(log.Lines().last(), "delta_E00_avg, delta_C00_avg: not measured, 0 patch(es) without a valid "
+                                "reference in [X_rate_Color_Lab_Standard], 24 sampling box(es) too small");
 }
 
 TEST_F(MeasurementTest, PatchWithoutColourKeysMarksWithThePreviousFrameColour) {
@@ -280,33 +358,32 @@ TEST_F(MeasurementTest, PatchWithoutColourKeysMarksWithThePreviousFrameColour) {
   const PackedColor grey = m.patches[0].frameColour;
   EXPECT_EQ(m.patches[1].markColour, PackColor(255 - PackedRed(grey), 255 - PackedGreen(grey), 255 - PackedBlue(grey)));
   EXPECT_EQ(m.patches[2].markColour, PackColor(245, 235, 225));
-  // Patches without L*a*b* keys are compared with (-1, -1, -1).
-  EXPECT_EQ(m.patches[2].reference.L, -1);
-  EXPECT_EQ(m.patches[2].reference.B, -1);
+  // Patches without L*a*b* keys have no reference and are not compared.
+  EXPECT_FALSE(m.patches[2].reference.has_value());
+  EXPECT_FALSE(m.patches[2].e00.has_value());
+  EXPECT_EQ(m.patchesWithoutReference, 2);
 }
 
 // A result file too large to be written (the file size limit stands in for
 // a full disk): every line is still logged, the reason is given, and the old
 // file stays byte for byte, with no temporary file left beside it.
 TEST_F(MeasurementTest, UnwritableResultFileKeepsTheOldFileAndEveryLine) {
-  const QString settings = Settings("[color checker0]\ncolor X=2\ncolor Y=1\n");
+  const QString settings = Settings("[color checker0]\ncolor X=2\ncolor Y=1\n" + GreyReferences());
   const QString image = folder.Path("cam0.bmp");
   const QByteArray old = "[Notes]\r\nshift=night\r\n";
   folder.WriteFile("cam0.bmp.inf", old);
 
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = saved;
-  small.rlim_cur = 1000;  // the new file is several kB
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const ColorCheckerMeasurement m = Measure(Uniform(60, 40, Qt::gray), settings, image, true);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  std::optional<ColorCheckerMeasurement> m;
+  {
+    FileSizeLimit limit(1000);  // the new file is several kB
+    ASSERT_TRUE(limit.Active());
+    m = Measure(Uniform(60, 40, Qt::gray), settings, image, true);
+  }
 
-  EXPECT_TRUE(m.saveError.contains("cam0.bmp.inf")) << m.saveError.toStdString();
+  EXPECT_TRUE(m->saveError.contains("cam0.bmp.inf")) << m->saveError.toStdString();
+  EXPECT_TRUE(m->saveError.endsWith(FileSizeLimit::Reason())) << m->saveError.toStdString();
   EXPECT_TRUE(log.Lines().last().startsWith("delta_C00_avg = ")) << log.Lines().last().toStdString();
-  EXPECT_EQ(m.patches.size(), 2u);
+  EXPECT_EQ(m->patches.size(), 2u);
   EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
   EXPECT_EQ(QDir(folder.Path(".")).entryList(QDir::Files), (QStringList{"cam0.bmp.inf", "settings.ini"}));
 }
@@ -314,7 +391,7 @@ TEST_F(MeasurementTest, UnwritableResultFileKeepsTheOldFileAndEveryLine) {
 // An existing result file keeps its other sections; the measured ones come
 // out exactly as writing the keys one by one would leave them.
 TEST_F(MeasurementTest, ExistingResultFileKeepsItsOtherSections) {
-  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n");
+  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n" + GreyReferences());
   const QString image = folder.Path("cam0.bmp");
   folder.WriteFile("cam0.bmp.inf", "[Notes]\nshift=night\n[Delta E00]\nDelta E00( 1)=9\n");
   const ColorCheckerMeasurement m = Measure(Uniform(40, 40, QColor(20, 20, 20)), settings, image, true);
@@ -323,33 +400,43 @@ TEST_F(MeasurementTest, ExistingResultFileKeepsItsOtherSections) {
   EXPECT_EQ(result.ReadSections(), (QStringList{"Notes", "Delta E00", "ref CIE_L-a-b", "ref Color R G B Gray",
                                                 "Obj R G B Gray", "Obj L-a-b", "Delta C00", "Color Info"}));
   EXPECT_EQ(result.ReadString("Notes", "shift", ""), "night");
-  EXPECT_EQ(result.ReadString("Delta E00", "Delta E00( 1)", ""), Fmt("%3.3f", m.patches[0].e00));
+  EXPECT_EQ(result.ReadString("Delta E00", "Delta E00( 1)", ""), Fmt("%3.3f", *m.patches[0].e00));
   EXPECT_EQ(result.ReadSection("Color Info").size(), 72);
 }
 
 // ---------------------------------------------------------------- marks
 
-TEST(PatchMarks, FrameBoxAndFigures) {
-  ImagePane mask;
-  mask.SetBuffer(Uniform(300, 300, Qt::white));
-  ChartPatch p;
-  p.x1 = 100;
-  p.y1 = 100;
-  p.x2 = 200;
-  p.y2 = 200;
-  p.frameColour = PackColor(0, 0, 200);
-  p.markColour = PackColor(200, 0, 0);
-  p.e00 = 1.5f;
-  DrawPatchMarks(mask, p, 150, 150);
-  // The frame 10 pixels outside with a pen of 150 div 15 = 10, the box with 2.
-  EXPECT_EQ(mask.Canvas().Pixel(90, 150), p.frameColour);
-  EXPECT_EQ(mask.Canvas().Pixel(86, 150), p.frameColour);
-  EXPECT_EQ(mask.Canvas().Pixel(100, 150), p.markColour);
-  EXPECT_EQ(mask.Canvas().Pixel(150, 150), clWhite);
-  int textPixels = 0;
-  for (int y = 102; y < 116; ++y)
-    for (int x = 105; x < 190; ++x) textPixels += mask.Canvas().Pixel(x, y) != clWhite;
-  EXPECT_GT(textPixels, 20);
+TEST(PatchMarks, FrameAndFiguresOnlyWhereThePatchWasCompared) {
+  for (const bool compared : {true, false}) {
+    ImagePane mask;
+    mask.SetBuffer(Uniform(300, 300, Qt::white));
+    ChartPatch p;
+    p.x1 = 100;
+    p.y1 = 100;
+    p.x2 = 200;
+    p.y2 = 200;
+    p.frameColour = PackColor(0, 0, 200);
+    p.markColour = PackColor(200, 0, 0);
+    if (compared) {
+      p.reference = TCIE_Lab{50, 0, 0};
+      p.e00 = 1.5f;
+      p.c00 = 1.25f;
+    }
+    DrawPatchMarks(mask, p, 150, 150);
+    // The frame 10 pixels outside with a pen of 150 div 15 = 10, the box with 2.
+    const PackedColor frame = compared ? p.frameColour : clWhite;
+    EXPECT_EQ(mask.Canvas().Pixel(90, 150), frame);
+    EXPECT_EQ(mask.Canvas().Pixel(86, 150), frame);
+    EXPECT_EQ(mask.Canvas().Pixel(100, 150), p.markColour);
+    EXPECT_EQ(mask.Canvas().Pixel(150, 150), clWhite);
+    int textPixels = 0;
+    for (int y = 102; y < 116; ++y)
+      for (int x = 105; x < 190; ++x) textPixels += mask.Canvas().Pixel(x, y) != clWhite;
+    if (compared)
+      EXPECT_GT(textPixels, 20);
+    else
+      EXPECT_EQ(textPixels, 0);
+  }
 }
 
 }  // namespace

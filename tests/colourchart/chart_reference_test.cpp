@@ -1,8 +1,10 @@
 #include "colourchart/chart_reference.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include "base/error.h"
 #include "colour/conversions.h"
@@ -110,13 +112,46 @@ TEST(ChartLayoutReading, TextThatIsNoNumberFallsBackToTheDefault) {
   };
   for (const auto& c : cases) {
     StringListLog log;
-    const ChartLayout layout = ReadChartLayout(c.file, log, true);
+    const ChartLayout layout = ReadChartLayout(c.file, log, ChartLayoutUse::Measurement);
     EXPECT_EQ(log.Lines(), c.lines);
     EXPECT_EQ(layout.columns, 6);
     EXPECT_EQ(layout.rows, 4);
     EXPECT_EQ(layout.border, 0.3333f);
     EXPECT_EQ(layout.offsetX, 0.02);
     EXPECT_EQ(layout.offsetY, 0.04);
+  }
+}
+
+TEST(ChartLayoutReading, ValuesOutOfRangeStopWithSectionKeyAndValue) {
+  TempFolder folder;
+  const struct {
+    const char* ini;
+    ChartLayoutUse use;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"border=100000", ChartLayoutUse::Measurement,
+       "settings [color checker0] border=100000: \"border\" must be more than 0 and at most 0.5"},
+      {"border=0", ChartLayoutUse::Overlay,
+       "settings [color checker0] border=0: \"border\" must be more than 0 and at most 0.5"},
+      {"border=0.5", ChartLayoutUse::Measurement, ""},
+      {"offset x=999999", ChartLayoutUse::Measurement,
+       "settings [color checker0] offset x=999999: \"offset x\" must be from 0 to 0.45"},
+      {"offset y=-0.1", ChartLayoutUse::Measurement,
+       "settings [color checker0] offset y=-0.1: \"offset y\" must be from 0 to 0.45"},
+      {"offset x=999999", ChartLayoutUse::Overlay, ""},  // the overlay has no margins
+      {"color X=7", ChartLayoutUse::Measurement,
+       "settings [color checker0] color X=7: \"color X\" must be an integer from 1 to 6"},
+      {"color Y=0", ChartLayoutUse::Measurement,
+       "settings [color checker0] color Y=0: \"color Y\" must be an integer from 1 to 4"},
+      {"color X=8\ncolor Y=8", ChartLayoutUse::Overlay, ""},
+      {"color X=1000", ChartLayoutUse::Overlay,
+       "settings [color checker0] color X=1000: \"color X\" must be an integer from 1 to 64"},
+  };
+  for (const auto& c : cases) {
+    const QString file = folder.WriteFile("s.ini", QByteArray("[color checker0]\n") + c.ini + "\n");
+    StringListLog log;
+    const auto message = ErrorMessageOf([&] { ReadChartLayout(file, log, c.use); });
+    EXPECT_EQ(message.value_or(""), c.message) << c.ini;
   }
 }
 
@@ -221,21 +256,40 @@ TEST_F(RefChartTest, FailuresLeaveTheBufferBlack) {
   const struct {
     QByteArray ini;  // empty: no settings file
     QStringList lines;
+    const char* error;  // empty: none
   } cases[] = {
-      {{}, {kFileNotExists}},
-      {"[color checker1]\n", {}},  // the section is missing
-      {"[color checker0]\ncolor X=0\n",
-       {"color X = 0, color Y = 4: a chart needs at least one column and one row"}},
+      {{}, {kFileNotExists}, ""},
+      {"[color checker1]\n", {}, ""},  // the section is missing
+      {"[color checker0]\ncolor X=0\n", {},
+       "settings [color checker0] color X=0: \"color X\" must be an integer from 1 to 64"},
+      {"[color checker0]\ncolor Y=1000\n", {},
+       "settings [color checker0] color Y=1000: \"color Y\" must be an integer from 1 to 64"},
+      {"[color checker0]\nborder=1\n", {}, "settings [color checker0] border=1: \"border\" must be from 0 to 0.9"},
+      {"[color checker0]\ntext size=500\n", {},
+       "settings [color checker0] text size=500: \"text size\" must be from 0 to 1"},
   };
   for (const auto& c : cases) {
     const QString settings = c.ini.isEmpty() ? folder.Path("none.ini") : Settings(c.ini);
     StringListLog lines;
     PixelBuffer chart = NewPixelBuffer(60, 40);
     chart.fill(Qt::white);
-    EXPECT_FALSE(DrawRefChart(chart, settings, kColorChecker0, lines));
+    bool painted = false;
+    const auto error = ErrorMessageOf([&] { painted = DrawRefChart(chart, settings, kColorChecker0, lines); });
+    EXPECT_FALSE(painted) << c.ini.toStdString();
+    EXPECT_EQ(error.value_or(""), c.error);
     EXPECT_EQ(lines.Lines(), c.lines);
     EXPECT_EQ(PixelAt(chart, 30, 20), clBlack);
   }
+}
+
+TEST_F(RefChartTest, AnUnreadableSettingsFileIsAnError) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file; an unreadable one cannot be made";
+  const QString settings = Settings("[color checker0]\n");
+  ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::WriteOwner));
+  PixelBuffer chart = NewPixelBuffer(60, 40);
+  const auto error = ErrorMessageOf([&] { DrawRefChart(chart, settings, kColorChecker0, log); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->rfind("Cannot read the settings file \"" + settings.toStdString() + "\": ", 0), 0u) << *error;
 }
 
 // ---------------------------------------------------------------- overlay
@@ -264,8 +318,8 @@ TEST(ChartOverlay, FramesEverySamplingBoxInItsReferenceColour) {
   // further out with a pen of 100 div 15 = 6 in the colour of L*a*b* 1 (red).
   EXPECT_EQ(mask.Canvas().Pixel(15, 50), LabToColor({53.233f, 80.109f, 67.22f}));
   EXPECT_EQ(mask.Canvas().Pixel(50, 50), clWhite);
-  // Patch 7 (row 1, column 0) has no L*a*b*: (-1, -1, -1) as a colour.
-  EXPECT_EQ(mask.Canvas().Pixel(15, 150), LabToColor({-1, -1, -1}));
+  // Patch 7 (row 1, column 0) has no L*a*b*: its frame takes its sRGB.
+  EXPECT_EQ(mask.Canvas().Pixel(15, 150), LabToColor(RgbToLab(TRGBGray_double{250, 250, 250, 0})));
 }
 
 }  // namespace

@@ -182,6 +182,26 @@ TEST(WritePixelBufferTest, FailureThrowsNamingThePathAndLeavesNothingBehind) {
   }
 }
 
+TEST(WritePixelBufferTest, AWriteCutShortNamesTheReasonAndKeepsTheOldFile) {
+  // As on a full disk: the encoded picture does not fit. Buffered writing
+  // used to commit a truncated file and report success.
+  TempFolder folder;
+  const QByteArray old("old contents");
+  const QString path = folder.WriteFile("shot.bmp", old);
+  std::optional<std::string> message;
+  bool limited = false;
+  {
+    FileSizeLimit limit(100);
+    limited = limit.Active();
+    if (limited) message = ErrorMessageOf([&] { WritePixelBuffer(path, SmoothPicture(), 95); });
+  }
+  ASSERT_TRUE(limited);
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(*message, "Cannot write image \"" + path.toStdString() + "\": " + FileSizeLimit::Reason().toStdString());
+  EXPECT_EQ(ReadFileBytes(path), old);
+  EXPECT_EQ(FolderEntries(folder.Path("")), QStringList{"shot.bmp"});
+}
+
 TEST(WritePixelBufferTest, EmptyBufferThrowsAndKeepsTheOldFile) {
   TempFolder folder;
   const QByteArray old("old contents");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QApplication>
 #include <memory>
 
@@ -82,6 +84,20 @@ TEST(CropToPaneTest, EmptyRectangleLeavesTheTargetUntouched) {
   CropToPane(source, target, 5, 5, 20, 5);
   EXPECT_EQ(target.Buffer().size(), QSize(3, 3));
   EXPECT_EQ(target.DisplayedWidth(), 9);
+}
+
+TEST(CropToPaneTest, ARectangleTooLargeToAllocateIsAnError) {
+  // Rows longer than an image can hold, and sizes beyond 32 bits: the crop
+  // is refused, never copied into a null image.
+  const PixelBuffer source = Gradient(10, 10);
+  for (const QRect& corners : {QRect(QPoint(0, 0), QPoint(100000000, 2)),
+                               QRect(QPoint(-2000000000, 0), QPoint(2000000000, 2)),
+                               QRect(QPoint(0, std::numeric_limits<int>::min()), QPoint(3, std::numeric_limits<int>::max()))}) {
+    const auto message = ErrorMessageOf(
+        [&] { CropBuffer(source, corners.left(), corners.top(), corners.right(), corners.bottom()); });
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("not enough memory"), std::string::npos) << *message;
+  }
 }
 
 TEST(CropToPaneTest, SamePaneAndPixelsOutsideTheSourceComeOutBlack) {

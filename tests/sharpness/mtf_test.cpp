@@ -280,14 +280,15 @@ TEST(MtfEdgePython, Mtf50FallsAsTheBlurGrowsAndARunRepeatsToTheSameFigures) {
     EXPECT_TRUE(run.messages.isEmpty());
     const MtfResults& r = run.results;
     EXPECT_TRUE(r.success);
+    ASSERT_TRUE(r.mtf50 && r.mtf30 && r.mtf10 && r.lwph50 && r.lwph10);
     // A Gaussian blur seen through the pixel's square: MTF50 near
     // 0.1874 / sqrt(sigma^2 + 1/12) cycles per pixel.
-    EXPECT_NEAR(r.mtf50, 0.1874 / std::sqrt(sigma * sigma + 1.0 / 12), 0.25 * r.mtf50);
-    EXPECT_LT(r.mtf50, previous50);
-    EXPECT_LT(r.mtf50, r.mtf30);
-    EXPECT_LT(r.mtf30, r.mtf10);
-    EXPECT_DOUBLE_EQ(r.lwph50, r.mtf50 * 2 * 1000);
-    EXPECT_DOUBLE_EQ(r.lwph10, r.mtf10 * 2 * 1000);
+    EXPECT_NEAR(*r.mtf50, 0.1874 / std::sqrt(sigma * sigma + 1.0 / 12), 0.25 * *r.mtf50);
+    EXPECT_LT(*r.mtf50, previous50);
+    EXPECT_LT(*r.mtf50, *r.mtf30);
+    EXPECT_LT(*r.mtf30, *r.mtf10);
+    EXPECT_DOUBLE_EQ(*r.lwph50, *r.mtf50 * 2 * 1000);
+    EXPECT_DOUBLE_EQ(*r.lwph10, *r.mtf10 * 2 * 1000);
     EXPECT_NEAR(r.rise, 2 * 1.2816 * std::sqrt(sigma * sigma + 1.0 / 12) / std::cos(5 * M_PI / 180),
                 0.15 * r.rise);
     EXPECT_EQ(r.risePerPH, std::lround(1000 / r.rise));
@@ -298,7 +299,7 @@ TEST(MtfEdgePython, Mtf50FallsAsTheBlurGrowsAndARunRepeatsToTheSameFigures) {
     EXPECT_EQ(run.working.width(), 40);  // the strip cut from the copy
     ASSERT_EQ(run.scripts.size(), 2);
     EXPECT_EQ(run.scripts[0].count("date.append("), 40 * 100);
-    previous50 = r.mtf50;
+    previous50 = *r.mtf50;
 
     const MtfRun again = MeasureMtf(SlantedEdge(Edge(sigma)));
     ASSERT_TRUE(again.ok);
@@ -347,7 +348,8 @@ TEST(MtfEdgePython, AnEdgeNearTheLeftOfTheStripIsPaddedWithThePlateauAverages) {
   // The padding holds the plateau means of the copy: 40 and 200 levels.
   EXPECT_TRUE(padded.scripts[0].contains("date2.append(40)\r\n"));
   EXPECT_TRUE(padded.scripts[0].contains("date2.append(200)\r\n"));
-  EXPECT_NEAR(padded.results.mtf50, cut.results.mtf50, 0.05 * cut.results.mtf50);
+  ASSERT_TRUE(padded.results.mtf50 && cut.results.mtf50);
+  EXPECT_NEAR(*padded.results.mtf50, *cut.results.mtf50, 0.05 * *cut.results.mtf50);
   EXPECT_NEAR(padded.results.rise, cut.results.rise, 0.05 * cut.results.rise);
 }
 
@@ -404,7 +406,8 @@ TEST(MtfEdgePython, FailuresShowTheirMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MtfResults before;
+    MtfResults before;  // an earlier run's figures
+    before.mtf50 = 0.2;
     before.lwph50 = 123;
     const MtfRun run = MeasureMtf(c.crop, 1000, before);
     EXPECT_FALSE(run.ok);
@@ -412,7 +415,8 @@ TEST(MtfEdgePython, FailuresShowTheirMessage) {
     EXPECT_EQ(run.messages, QStringList{c.message});
     EXPECT_EQ(run.scripts.size(), c.scripts);
     EXPECT_EQ(run.crop, c.cropAfter.isNull() ? c.crop : c.cropAfter);
-    EXPECT_EQ(run.results.lwph50, 123);
+    EXPECT_FALSE(run.results.mtf50.has_value());
+    EXPECT_FALSE(run.results.lwph50.has_value());
   }
   EXPECT_EQ(SharedMtfHostValues().idx_p, 1);
 }
@@ -475,7 +479,8 @@ TEST(MtfEdgePython, FromTheFitToTheCrossings) {
   host.polynomials = {Line(0, 0), Line(50, 25), Line(100, 0)};
   host.anchor = [](int k) { return float_XY0{static_cast<double>(k), 1 - 0.04 * k}; };
   MtfResults results;
-  results.lwph10 = 777;  // from an earlier run
+  results.mtf10 = 0.9;  // from an earlier run
+  results.lwph10 = 777;
   PixelBuffer crop = SlantedEdge(Edge(1.0));
   ASSERT_TRUE(MTF_edge_python(500, crop, host, results));
   EXPECT_TRUE(host.messages.isEmpty());
@@ -495,11 +500,13 @@ TEST(MtfEdgePython, FromTheFitToTheCrossings) {
   EXPECT_NEAR(results.curve[10].X, 1 / 21.6, 1e-12);
   EXPECT_NEAR(results.curve[13].X, 1.3 / 21.6, 1e-12);
   EXPECT_NEAR(results.curve[13].Y, 1 - 0.04 * 1.3, 1e-12);
-  EXPECT_NEAR(results.mtf50, 12.5 / 21.6, 1e-9);
-  EXPECT_NEAR(results.mtf30, 17.5 / 21.6, 1e-9);
-  EXPECT_EQ(results.mtf10, -1);
-  EXPECT_NEAR(results.lwph50, 12.5 / 21.6 * 1000, 1e-6);
-  EXPECT_EQ(results.lwph10, 777);  // no crossing: kept
+  ASSERT_TRUE(results.mtf50 && results.mtf30 && results.lwph50);
+  EXPECT_NEAR(*results.mtf50, 12.5 / 21.6, 1e-9);
+  EXPECT_NEAR(*results.mtf30, 17.5 / 21.6, 1e-9);
+  EXPECT_NEAR(*results.lwph50, 12.5 / 21.6 * 1000, 1e-6);
+  // No crossing of 0.1: not found, and nothing of the earlier run.
+  EXPECT_FALSE(results.mtf10.has_value());
+  EXPECT_FALSE(results.lwph10.has_value());
 }
 
 TEST(MtfEdgePython, PlateausOfTheFitWarnOrFail) {
@@ -524,9 +531,23 @@ TEST(MtfEdgePython, PlateausOfTheFitWarnOrFail) {
   }
 }
 
+TEST(MtfEdgePython, AnEsfThatJumpsPastTheTenPercentBandHasNoRise) {
+  // 0 up to x = 2, then 100 at once: no point of the normalised ESF lies
+  // between 0.1 and 0.2, so there is no 10 % crossing to interpolate.
+  ScriptedHost host;
+  host.polynomials = {Line(0, 0), Line(0, 0), Line(100, 0)};
+  host.anchor = [](int k) { return float_XY0{static_cast<double>(k), 1 - 0.04 * k}; };
+  MtfResults results;
+  PixelBuffer crop = SlantedEdge(Edge(1.0));
+  EXPECT_FALSE(MTF_edge_python(500, crop, host, results));
+  EXPECT_EQ(host.messages, QStringList{"The 10% or 90% point of the edge was not found, not a valid MTF pattern"});
+  EXPECT_EQ(host.scripts.size(), 1);
+  EXPECT_FALSE(results.success);
+}
+
 TEST(MtfMath, InterpolateAtLevelAndPolynomialValue) {
-  EXPECT_DOUBLE_EQ(InterpolateAtLevel(1, 0.2, 3, 0.6, 0.5), 2.5);
-  EXPECT_EQ(InterpolateAtLevel(1, 0.4, 3, 0.4, 0.5), -1e300);
+  EXPECT_DOUBLE_EQ(InterpolateAtLevel(1, 0.2, 3, 0.6, 0.5).value(), 2.5);
+  EXPECT_FALSE(InterpolateAtLevel(1, 0.4, 3, 0.4, 0.5).has_value());
   std::vector<double> w(12, 0.0);
   w[0] = 2;    // 2 x^11
   w[9] = -1;   // -x^2
@@ -543,10 +564,8 @@ TEST(ReportMtfCommand, LinesAndChartOfASuccessAndOfAFailure) {
   results.risePerPH = 314;
   results.mtf50 = 0.166257;
   results.mtf30 = 0.217479;
-  results.mtf10 = -1;
   results.lwph50 = 266.0112;
-  results.lwph30 = 347.9664;
-  results.lwph10 = 0;
+  results.lwph30 = 347.9664;  // MTF10 not found
   for (int i = 0; i < kMtfCurvePoints; ++i) results.curve.push_back(float_XY0{i / 216.0, 1 - i / 300.0});
 
   StringListLog log;
@@ -557,17 +576,17 @@ TEST(ReportMtfCommand, LinesAndChartOfASuccessAndOfAFailure) {
                              "10-90 rise= 2.545315 pixels = 314 per PH",
                              "MTF50: 0.16626 pixel= 266.01 LW/PH",
                              "MTF30: 0.21748 pixel= 347.97 LW/PH",
-                             "MTF10: -1.00000 pixel=   0.00 LW/PH",
+                             "MTF10: not found (the curve does not fall to 0.1)",
                              "-------------------------------",
                          }));
   EXPECT_EQ(chart.At(kSeriesMtf).points.size(), 221u);
   EXPECT_EQ(chart.At(kSeriesMtf).color, clSeriesDefault);
   const auto& points = chart.At(kSeriesMtfPoints).points;
-  ASSERT_EQ(points.size(), 3u);
+  ASSERT_EQ(points.size(), 2u);  // nothing painted for the crossing not found
   EXPECT_EQ(points[0].X, 0.166257);
   EXPECT_EQ(points[0].Y, 0.5);
-  EXPECT_EQ(points[2].X, -1);
-  EXPECT_EQ(points[2].Y, 0.1);
+  EXPECT_EQ(points[1].X, 0.217479);
+  EXPECT_EQ(points[1].Y, 0.3);
 
   StringListLog failLog;
   ChartSeriesRecord untouched;

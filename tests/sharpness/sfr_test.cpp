@@ -413,9 +413,9 @@ TEST(RunSfrCommand, AppendsTheResultLinesAroundTheMeasurement) {
   EXPECT_EQ(lines[0], "");
   EXPECT_EQ(lines[1], "1920x1080 pixels (WxH)");
   EXPECT_EQ(lines[2], "ROI: 100 x 100");
-  EXPECT_EQ(lines[6], QString::asprintf("dy/dt:%3.2f ", result.slope));
-  EXPECT_EQ(lines[7], QString::asprintf("10~90%% rise=%8.3f", result.rise));
-  EXPECT_EQ(lines[8], QString::asprintf("           =%8.3f per PH", 1080 / result.rise));
+  EXPECT_EQ(lines[6], QString::asprintf("dy/dt:%3.2f ", *result.slope));
+  EXPECT_EQ(lines[7], QString::asprintf("10~90%% rise=%8.3f", *result.rise));
+  EXPECT_EQ(lines[8], QString::asprintf("           =%8.3f per PH", 1080 / *result.rise));
   EXPECT_TRUE(Matches(lines[9], R"(Calt time:\d+\.\d\dsec)")) << lines[9].toStdString();
   EXPECT_EQ(lines[10], "-------------------------------");
 }
@@ -438,8 +438,11 @@ TEST(RunSfrCommand, AFailureEndsWithFailNotAValidPattern) {
   ChartSeriesRecord chart;
   const SfrCommandResult result = RunSfrCommand(crop, QSize(64, 48), chart, log);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.rise, -1);
+  // No figure of the run: only its message, which is also the failure.
+  EXPECT_FALSE(result.rise.has_value());
+  EXPECT_FALSE(result.slope.has_value());
   EXPECT_FALSE(result.perPictureHeight.has_value());
+  EXPECT_EQ(result.failure, "Array at least 10*10");
   EXPECT_EQ(log.Lines(), QStringList({"", "  64x  48 pixels (WxH)", "Array at least 10*10",
                                       "Fail: not a valid pattern"}));
 }
