@@ -7,15 +7,12 @@
 
 #include "base/error.h"
 #include "base/tick_counter.h"
+#include "imaging/row_kernel.h"
 
 namespace {
 
 constexpr int kNoMinimum = INT_MAX;
 
-// The per-pixel loops work on one row at a time through raw bytes (blue,
-// green, red) so that the compiler turns them into vector code; each is built
-// for AVX2 and for plain x86-64, and the processor picks at load time.
-#define SNIPVIEW_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
 
 SNIPVIEW_ROW_KERNEL
 void GrayRow(uint8_t* __restrict p, int width, uint8_t& max, uint8_t& min) {
@@ -211,11 +208,13 @@ void StretchGrayLevels(PixelBuffer& buffer, int& max, int& min, int& millisecond
 }
 
 void RotateBufferRight90(PixelBuffer& buffer) {
+  if (buffer.isNull()) return;  // an empty pane has nothing to turn
   RequirePixelBuffer(buffer);
   buffer = RotatedQuarter(buffer, true);
 }
 
 void RotateBufferLeft90(PixelBuffer& buffer) {
+  if (buffer.isNull()) return;
   RequirePixelBuffer(buffer);
   buffer = RotatedQuarter(buffer, false);
 }
