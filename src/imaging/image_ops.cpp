@@ -1,8 +1,11 @@
 #include "imaging/image_ops.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
@@ -164,7 +167,37 @@ QString OutOfMemoryMessage(int width, int height) {
   return QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(width).arg(height);
 }
 
+namespace {
+
+// The memory the system can still give without swapping (MemAvailable of
+// /proc/meminfo), or nothing when it does not say.
+std::optional<int64_t> AvailableMemoryBytes() {
+  QFile file(QStringLiteral("/proc/meminfo"));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  for (const QByteArray& line : file.readAll().split('\n')) {
+    if (!line.startsWith("MemAvailable:")) continue;
+    bool ok = false;
+    const int64_t kib = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+    if (ok) return kib * 1024;
+  }
+  return std::nullopt;
+}
+
+// Whether a buffer of |bytes| would fit in the memory still available. The
+// system promises more than it has; a buffer it could not back would end the
+// program when its pixels are first written, so large ones are checked first.
+bool MemoryCanHold(int64_t bytes) {
+  constexpr int64_t kCheckedFrom = 256LL << 20;
+  if (bytes < kCheckedFrom) return true;
+  const std::optional<int64_t> available = AvailableMemoryBytes();
+  return !available || bytes <= *available;
+}
+
+}  // namespace
+
 PixelBuffer AllocatePixelBuffer(int width, int height) {
+  if (width > 0 && height > 0 && !MemoryCanHold(3LL * width * height))
+    throw SnipviewError(OutOfMemoryMessage(width, height));
   PixelBuffer buffer = NewPixelBuffer(width, height);
   if (buffer.isNull() && width > 0 && height > 0) throw SnipviewError(OutOfMemoryMessage(width, height));
   return buffer;
