@@ -212,11 +212,11 @@ void InvertImage(PixelBuffer& buffer) {
   for (int y = 0; y < buffer.height(); ++y) InvertRow(buffer.scanLine(y), n);
 }
 
-bool DifferenceImage(const PixelBuffer& a, const PixelBuffer& b, PixelBuffer& target, int hi, int lo,
-                     ResultLog& log) {
+std::optional<DifferenceRange> DifferenceImage(const PixelBuffer& a, const PixelBuffer& b, PixelBuffer& target,
+                                               int hi, int lo, ResultLog& log) {
   if (!SameSize(a, b)) {
     log.Append("error: " + kDifferentSize);
-    return false;
+    return std::nullopt;
   }
   log.Append("compare");
   PixelBuffer result = TakeTarget(a, target, &target == &a || &target == &b);
@@ -228,7 +228,7 @@ bool DifferenceImage(const PixelBuffer& a, const PixelBuffer& b, PixelBuffer& ta
   // Equal differences have no range to stretch and stay as they are.
   if (hi - lo > 10 && g > m) LookUp(result, result, StretchTable(m, static_cast<float>(hi - lo) / static_cast<float>(g - m)));
   target = std::move(result);
-  return true;
+  return DifferenceRange{g, m};
 }
 
 std::array<uint8_t, 256> GammaTable(float gamma) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "base/result_log.h"
 #include "imaging/pixel_buffer.h"
@@ -24,12 +25,18 @@ QString GrayScaleLine(int min, int max, int milliseconds);
 // Every channel value v becomes 255 - v.
 void InvertImage(PixelBuffer& buffer);
 
+// The largest and the smallest channel difference of DifferenceImage.
+struct DifferenceRange {
+  int max = 0;
+  int min = 255;
+};
+
 // |A - B| of every channel into |target| (A's size), stretched so that the
-// differences span lo..hi: logs "compare", "max colro= g", "min colro= m".
-// Differently sized A and B log "error: Different image size" and return
-// false with the target unchanged. Equal differences (g = m) and a range
-// hi - lo <= 10 are left unstretched.
-bool DifferenceImage(const PixelBuffer& a, const PixelBuffer& b, PixelBuffer& target, int hi, int lo,
+// differences span lo..hi: logs "compare", "max colro= g", "min colro= m"
+// and returns g and m. Differently sized A and B log "error: Different image
+// size" and return nothing, with the target unchanged. Equal differences
+// (g = m) and a range hi - lo <= 10 are left unstretched.
+std::optional<DifferenceRange> DifferenceImage(const PixelBuffer& a, const PixelBuffer& b, PixelBuffer& target, int hi, int lo,
                      ResultLog& log);
 
 // The table of a gamma correction: Round((i / 255)^(1 / gamma) * 255), the

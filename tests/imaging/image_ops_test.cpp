@@ -224,7 +224,10 @@ TEST(ImageOpsTest, DifferenceStretchesTheDifferencesToTheFullRange) {
   const PixelBuffer b = BufferOf(2, 1, {clBlack, PackColor(100, 20, 225)});
   PixelBuffer target;
   StringListLog log;
-  ASSERT_TRUE(DifferenceImage(a, b, target, 255, 0, log));
+  const std::optional<DifferenceRange> range = DifferenceImage(a, b, target, 255, 0, log);
+  ASSERT_TRUE(range);
+  EXPECT_EQ(range->max, 30);
+  EXPECT_EQ(range->min, 10);
   EXPECT_EQ(log.Lines(), (QStringList{"compare", "max colro= 30", "min colro= 10"}));
   EXPECT_EQ(PixelAt(target, 0, 0), PackColor(0, 128, 255));
   EXPECT_EQ(PixelAt(target, 1, 0), PackColor(26, 128, 255));
