@@ -18,6 +18,8 @@ PACKAGES=(
   pybind11-dev libpython3.11-dev python3-numpy python3-scipy python3-sklearn python-is-python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the OpenCV comparison of the image benchmarks (optional to the build)
+  libopencv-dev
   # a font for text drawn on images without a desktop
   fonts-dejavu-core
 )

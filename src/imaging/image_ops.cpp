@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <optional>
 #include <vector>
 
@@ -25,11 +26,10 @@ void InvertRow(uint8_t* __restrict p, size_t n) {
   for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(255 - p[i]);
 }
 
-// to[i] = table[from[i]]; |from| and |to| may be the same row. Eight bytes
-// are read and written at a time so that the table look-ups are the only
-// single-byte accesses.
-void LookUpRow(const uint8_t* from, uint8_t* to, size_t n, const uint8_t* __restrict table) {
-  size_t i = 0;
+// to[i] = table[from[i]] for i from |i| on; |from| and |to| may be the same
+// row. Eight bytes are read and written at a time so that the table look-ups
+// are the only single-byte accesses.
+void LookUpBytes(const uint8_t* from, uint8_t* to, size_t i, size_t n, const uint8_t* __restrict table) {
   for (; i + 8 <= n; i += 8) {
     uint64_t in;
     std::memcpy(&in, from + i, 8);
@@ -38,6 +38,34 @@ void LookUpRow(const uint8_t* from, uint8_t* to, size_t n, const uint8_t* __rest
     std::memcpy(to + i, &out, 8);
   }
   for (; i < n; ++i) to[i] = table[from[i]];
+}
+
+// The same with AVX-512 byte permutes: the table lies in four registers;
+// two two-register permutes look up the low and the high half of the index
+// range, and the top bit of each byte picks between them. 64 bytes at a time.
+__attribute__((target("avx512f,avx512bw,avx512vbmi")))
+void LookUpRowVbmi(const uint8_t* from, uint8_t* to, size_t n, const uint8_t* table) {
+  const __m512i t0 = _mm512_loadu_si512(table);
+  const __m512i t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128);
+  const __m512i t3 = _mm512_loadu_si512(table + 192);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i index = _mm512_loadu_si512(from + i);
+    const __m512i low = _mm512_permutex2var_epi8(t0, index, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, index, t3);
+    _mm512_storeu_si512(to + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(index), low, high));
+  }
+  LookUpBytes(from, to, i, n, table);
+}
+
+void LookUpRow(const uint8_t* from, uint8_t* to, size_t n, const uint8_t* table) {
+  static const bool vbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  if (vbmi) {
+    LookUpRowVbmi(from, to, n, table);
+  } else {
+    LookUpBytes(from, to, 0, n, table);
+  }
 }
 
 // |a - b| into |to|, folding the largest and smallest difference into max

@@ -92,6 +92,21 @@ TEST(ImageOpsTest, GammaImageMapsIntoATargetOfTheSourceSizeOrInPlaceAndLogsTheTi
   EXPECT_EQ(same, target);
 }
 
+// Rows of 303 bytes: whole 64-byte blocks and a tail, every byte value.
+TEST(ImageOpsTest, GammaLooksUpEveryByteOfEveryRow) {
+  PixelBuffer source = NewPixelBuffer(101, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int i = 0; i < 303; ++i) source.scanLine(y)[i] = static_cast<uint8_t>(i * 7 + y * 101);
+  PixelBuffer target;
+  StringListLog log;
+  GammaImage(source, target, 1.2f, log);
+  const auto table = GammaTable(1.2f);
+  int wrong = 0;
+  for (int y = 0; y < 3; ++y)
+    for (int i = 0; i < 303; ++i) wrong += target.constScanLine(y)[i] != table[source.constScanLine(y)[i]];
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageOpsTest, GammaNotAboveZeroIsRefusedWithTheTargetUnchanged) {
   const PixelBuffer source = Filled(2, 2, Grey(100));
   for (float gamma : {0.0f, -1.0f}) {
