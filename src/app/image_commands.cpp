@@ -141,7 +141,7 @@ std::vector<MenuCommand> ImageCommands::MenuTable() {
       {"PopupMenu2", "flip Snipview Vertical (left - right)", "flipVertical1", Call(this, &ImageCommands::flipVertical1Click)},
       {"PopupMenu2", "flip Snipview Horizontal (up and down)", "flip_horizontal", Call(this, &ImageCommands::flip_horizontalClick)},
       {"PopupMenu2", "snipview to Gray Scale", "snipviewtoGrayScale1", Call(this, &ImageCommands::snipviewtoGrayScale1Click)},
-      {"PopupMenu2", "Reverse_Color (reverse image1's image & shown on here)", "Action_Reverse_color_popup",
+      {"PopupMenu2", "Reverse_Color (reverse image1's image && shown on here)", "Action_Reverse_color_popup",
        Call(this, &ImageCommands::Action_Reverse_colorExecute)},
       {"MISC", "hex to float", "hextofloat1", Call(this, &ImageCommands::hextofloat1Click)},
       {"MISC", "float 3.x to hex", "hex0x41F3D968tofloat1", Call(this, &ImageCommands::hex0x41F3D968tofloat1Click)},

@@ -308,6 +308,7 @@ TEST_F(ImageWindowTest, NewImagesOfEveryPresetSize) {
     EXPECT_EQ(Mask().size(), sizes[i]);
     EXPECT_TRUE(W().Image2->Transparent());
     EXPECT_EQ(W().Image1->DisplayedWidth(), sizes[i].width());  // actual size
+    EXPECT_EQ(W().MainRate, 1.0);
     EXPECT_EQ(W().Image2->DisplayedWidth(), sizes[i].width());
     EXPECT_EQ(W().CropWidth, 0);
     EXPECT_EQ(W().windowTitle(), "Snipview (New image)");
