@@ -488,6 +488,12 @@ TEST_F(ImageWindowTest, AnAltStrokeOnThePictureTurnsIt) {
   EXPECT_EQ(Main().size(), QSize(240, 320));
 }
 
+TEST_F(ImageWindowTest, AnAltStrokeBesideThePictureActsOnItsPaneAsAScrollingGesture) {
+  Stroke(W().ScrollBox1->viewport(), kRightHalfCircle, Qt::AltModifier);
+  EXPECT_EQ(Log(), (QStringList{"scrolling gesture", "sgiSemiCircleRight", "Rotate Clockwise 90"}));
+  EXPECT_EQ(Main().size(), QSize(240, 320));
+}
+
 TEST_F(ImageWindowTest, StrokesThatAreNoGestureLeaveThePictureAlone) {
   const struct {
     const char* name;
