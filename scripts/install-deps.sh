@@ -16,8 +16,10 @@ PACKAGES=(
   # the MTF's embedded Python 3.11 with numpy, scipy and scikit-learn, and
   # the command "python" that its first-use check runs
   pybind11-dev libpython3.11-dev python3-numpy python3-scipy python3-sklearn python-is-python3
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # image decoders that write straight into the 24-bit buffer; gzip for SVGZ
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  # tests and benchmarks (OpenCV's codecs only for the loading comparison)
+  libgtest-dev libgmock-dev libbenchmark-dev libopencv-imgcodecs-dev
   # the OpenCV comparison of the image benchmarks (optional to the build)
   libopencv-dev
   # a font for text drawn on images without a desktop

@@ -126,5 +126,10 @@ void ChartCommands::Action_delta_E_calculateionExecute() {
   view.patchMeasured = [this](const ChartPatch& patch, const ColorCheckerMeasurement& m) {
     DrawPatchMarks(*w_.Image2, patch, m.cellWidth, m.cellHeight);
   };
-  MeasureColorChecker(w_.Image1->Buffer(), w_.Snipview->Buffer(), w_.SettingsPath, w_.CurrentFileName, save, w_, view);
+  const ColorCheckerMeasurement m = MeasureColorChecker(w_.Image1->Buffer(), w_.Snipview->Buffer(), w_.SettingsPath,
+                                                       w_.CurrentFileName, save, w_, view);
+  if (!m.saveError.isEmpty()) {
+    w_.Append(m.saveError);
+    w_.UserPrompts().ShowError(m.saveError);
+  }
 }

@@ -123,7 +123,9 @@ TForm_chart::TForm_chart(QWidget* parent) : QWidget(parent, Qt::Window) {
   Series5 = NewPointSeries("MTF50 & MTF30", QScatterSeries::MarkerShapeCircle);
   Series5->setPointLabelsVisible(true);
   Series5->setPointLabelsFormat("@xPoint, @yPoint");
-  series_ = {Series1, Series2, Series3, Series4, Series5};
+  Series6 = NewLineSeries("e-SFR", 1);
+  Series6->setColor(QColor(230, 110, 0));
+  series_ = {Series1, Series2, Series3, Series4, Series5, Series6};
   BottomAxis = new QValueAxis;
   LeftAxis = new QValueAxis;
   chart->addAxis(BottomAxis, Qt::AlignBottom);
@@ -159,6 +161,7 @@ TForm_chart::TForm_chart(QWidget* parent) : QWidget(parent, Qt::Window) {
   Checkbox_smooth_chart = newBox("Checkbox_smooth_chart", "Smooth Chart", true);
   checkbox1090 = newBox("checkbox1090", "10% 90%", true);
   checkbox_mtf = newBox("checkbox_mtf", "MTF", true);
+  checkbox_esfr = newBox("checkbox_esfr", "e-SFR", true);
   bottomRow->addStretch();
   panelLayout->addLayout(bottomRow);
 
@@ -177,6 +180,7 @@ TForm_chart::TForm_chart(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(Checkbox_smooth_chart, &QCheckBox::clicked, this, [this] { Checkbox_smooth_chartClick(); });
   connect(checkbox1090, &QCheckBox::clicked, this, [this] { checkbox1090Click(); });
   connect(checkbox_mtf, &QCheckBox::clicked, this, [this] { checkbox_mtfClick(); });
+  connect(checkbox_esfr, &QCheckBox::clicked, this, [this] { checkbox_esfrClick(); });
   connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
   connect(Chart1, &SharpnessChartView::AxisClicked, this, [this] { Chart1ClickAxis(); });
   for (QXYSeries* series : series_) {
@@ -246,13 +250,14 @@ void TForm_chart::SetSeriesActive(int index, bool active) {
   RescaleAxes();
 }
 
-void TForm_chart::SetSeriesStates(bool raw, bool smooth, bool points1090, bool mtf) {
-  const bool states[kChartSeriesCount] = {raw, smooth, points1090, mtf, mtf};
+void TForm_chart::SetSeriesStates(bool raw, bool smooth, bool points1090, bool mtf, bool esfr) {
+  const bool states[kChartSeriesCount] = {raw, smooth, points1090, mtf, mtf, esfr};
   for (int i = 0; i < kChartSeriesCount; ++i) series_[i]->setVisible(states[i]);
   Checkbox_raw_data->setChecked(raw);
   Checkbox_smooth_chart->setChecked(smooth);
   checkbox1090->setChecked(points1090);
   checkbox_mtf->setChecked(mtf);
+  checkbox_esfr->setChecked(esfr);
   RescaleAxes();
 }
 
@@ -295,6 +300,8 @@ void TForm_chart::checkbox_mtfClick() {
   series_[kSeriesMtf]->setVisible(checkbox_mtf->isChecked());
   SetSeriesActive(kSeriesMtfPoints, checkbox_mtf->isChecked());
 }
+
+void TForm_chart::checkbox_esfrClick() { SetSeriesActive(kSeriesEsfr, checkbox_esfr->isChecked()); }
 
 void TForm_chart::Button4Click() {
   const double minimum = BottomAxis->min();

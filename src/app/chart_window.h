@@ -60,10 +60,10 @@ class TForm_chart : public QWidget, public ChartSeriesSink {
   std::vector<float_XY0> SeriesPoints(int index) const;
   bool SeriesActive(int index) const;
   void SetSeriesActive(int index, bool active);
-  // Sets the series' active flags and the four check boxes as a
+  // Sets the series' active flags and the five check boxes as a
   // measurement leaves them (series 3 and 4 both follow |mtf|), without
   // going through the check boxes' click handlers.
-  void SetSeriesStates(bool raw, bool smooth, bool points1090, bool mtf);
+  void SetSeriesStates(bool raw, bool smooth, bool points1090, bool mtf, bool esfr);
   // Fits both axes to the points of the active series.
   void RescaleAxes();
 
@@ -77,11 +77,13 @@ class TForm_chart : public QWidget, public ChartSeriesSink {
   QCheckBox* Checkbox_smooth_chart;
   QCheckBox* checkbox1090;
   QCheckBox* checkbox_mtf;
+  QCheckBox* checkbox_esfr;
   QLineSeries* Series1;
   QLineSeries* Series2;
   QScatterSeries* Series3;
   QLineSeries* Series4;
   QScatterSeries* Series5;
+  QLineSeries* Series6;
   QValueAxis* BottomAxis;
   QValueAxis* LeftAxis;
 
@@ -90,6 +92,7 @@ class TForm_chart : public QWidget, public ChartSeriesSink {
   void Checkbox_smooth_chartClick();
   void checkbox1090Click();
   void checkbox_mtfClick();
+  void checkbox_esfrClick();
   void Button4Click();
   void Chart1ClickAxis();
   void Chart1ClickLegend();

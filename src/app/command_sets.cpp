@@ -2,6 +2,7 @@
 
 #include "app/chart_commands.h"
 #include "app/colour_commands.h"
+#include "app/grouping_commands.h"
 #include "app/image_commands.h"
 #include "app/mtf_commands.h"
 #include "app/sharpness_commands.h"
@@ -11,5 +12,6 @@ void InstallCommandSets(Workspace& workspace) {
   new MtfCommands(workspace, *sharpness);
   new ColourCommands(workspace);
   new ChartCommands(workspace);
+  new GroupingCommands(workspace);
   new ImageCommands(workspace);
 }

@@ -1,6 +1,11 @@
 #include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <csignal>
 
 #include "app/main_window.h"
+#include "app/mtf_commands.h"
+#include "base/file_access.h"
 #include "base/settings_location.h"
 #include "base/error.h"
 #include "base/memory_tuning.h"
@@ -8,8 +13,13 @@
 
 int main(int argc, char** argv) {
   KeepLargeBuffersForReuse();
+  // A write beyond the file size limit fails like one on a full disk (the
+  // old file stays, the reason is reported) instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
   QApplication::setApplicationName("Snipview");
+  QApplication::setDesktopFileName("snipview");
+  QApplication::setWindowIcon(QIcon(":/snipview.svg"));
 
   // The settings and the recent files live beside the program; an installed
   // program, whose folder cannot be written, keeps them in the user's
@@ -27,8 +37,10 @@ int main(int argc, char** argv) {
   TForm_Main::Options options;
   options.settingsPath = files.settingsPath;
   options.recentFilesPath = files.recentFilesPath;
-  options.arguments = app.arguments().mid(1);  // the window takes the first five
+  options.arguments = ArgumentsFromBytes(argc, argv);  // the window takes the first five
   TForm_Main window(options);
   window.show();
+  // The interpreter starts while the user looks at the window.
+  QTimer::singleShot(0, [] { WarmUpMtfInterpreter(); });
   return app.exec();
 }

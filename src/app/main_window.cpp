@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,6 +29,7 @@
 #include "app/command_sets.h"
 #include "app/joystick_pad.h"
 #include "base/error.h"
+#include "base/numbers.h"
 #include "imaging/image_pane.h"
 
 namespace {
@@ -123,11 +125,11 @@ void TForm_Main::BuildLayout() {
   Splitter1->addWidget(BuildRightPanel());
   Splitter1->setStretchFactor(0, 1);
   Splitter1->setStretchFactor(1, 0);
+  Splitter1->setChildrenCollapsible(false);
   Splitter1->setSizes({1708 - 495, 495});
 
   StatusPanel0 = new QLabel;
   StatusPanel0->setObjectName("StatusPanel0");
-  StatusPanel0->setFixedWidth(150);
   StatusPanel1 = new QLabel;
   StatusPanel1->setObjectName("StatusPanel1");
   StatusPanel1->setMinimumWidth(77);
@@ -142,12 +144,28 @@ void TForm_Main::BuildLayout() {
   connect(Chart1, &JoystickPad::Pressed, this, [this] { Chart1MouseDown(); });
   connect(Chart1, &JoystickPad::Scrolled, this, [this] { Chart1Scroll(); });
   connect(Chart1, &JoystickPad::Released, this, [this] { Chart1MouseUp(); });
+  // The zoom and size labels follow the main image, whatever changed it.
+  connect(Image1, &ImagePane::ViewChanged, this, [this] { ShowZoomAndSize(); });
+  ApplyScaledSizes();
+}
+
+// The sizes that do not follow the font by themselves follow the window's
+// scale; the log and the crop pane keep a readable least size.
+void TForm_Main::ApplyScaledSizes() {
+  const auto scaled = [this](int size) { return static_cast<int>(Round(size * windowScale_)); };
+  panel2Controls_->setMinimumWidth(scaled(295));
+  Chart1->setFixedSize(scaled(99), scaled(101));
+  Shape1->setFixedSize(scaled(41), scaled(41));
+  StatusPanel0->setFixedWidth(scaled(150));
+  constexpr int kLeastLogLines = 6;
+  ListBox1->setMinimumHeight(kLeastLogLines * QFontMetrics(ListBox1->font()).lineSpacing() +
+                             2 * ListBox1->frameWidth() + 4);
+  ScrollBox2->setMinimumHeight(scaled(120));
 }
 
 QWidget* TForm_Main::BuildRightPanel() {
   Panel1 = new QWidget;
   Panel1->setObjectName("Panel1");
-  Panel1->setMinimumWidth(200);
   auto* panel1Layout = new QVBoxLayout(Panel1);
   panel1Layout->setContentsMargins(0, 0, 0, 0);
   panel1Layout->setSpacing(2);
@@ -171,12 +189,13 @@ QWidget* TForm_Main::BuildRightPanel() {
 QWidget* TForm_Main::BuildPanel2() {
   Panel2 = new QWidget;
   Panel2->setObjectName("Panel2");
-  Panel2->setFixedHeight(468);
+  // As high as its controls need, however many buttons the subsystems add.
+  Panel2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* panel2Layout = new QHBoxLayout(Panel2);
   panel2Layout->setContentsMargins(0, 0, 0, 0);
   panel2Layout->addStretch(1);
   panel2Controls_ = new QWidget(Panel2);
-  panel2Controls_->setFixedWidth(295);
+  panel2Controls_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   panel2Layout->addWidget(panel2Controls_);
   auto* controlsLayout = new QVBoxLayout(panel2Controls_);
   Label2 = NewLabel("Label2", panel2Controls_);
@@ -210,6 +229,15 @@ QWidget* TForm_Main::BuildPanel2() {
   }
   colour->addStretch();
   controlsLayout->addLayout(colour);
+
+  auto* bandPass = new QHBoxLayout;
+  UpDown_bandpass = NewUpDown("UpDown_bandpass", "Edit_bandpass", panel2Controls_, Edit_bandpass);
+  UpDown_bandpass->setRange(0, 100);
+  UpDown_bandpass->setValue(10);
+  bandPass->addWidget(new QLabel("+/-", panel2Controls_));
+  bandPass->addWidget(UpDown_bandpass);
+  bandPass->addStretch();
+  controlsLayout->addLayout(bandPass);
   controlsLayout->addStretch();
   return Panel2;
 }
@@ -230,9 +258,7 @@ QWidget* TForm_Main::BuildLogAndCropPane() {
   Snipview->SetDisplayedSize(146, 142);
   ScrollBox2->AddPane(Snipview);
   ScrollBox2->setContextMenuPolicy(Qt::CustomContextMenu);
-  // Both may shrink far, so that the window fits its smallest size (800 x 750).
-  ListBox1->setMinimumHeight(20);
-  ScrollBox2->setMinimumHeight(20);
+  Splitter2->setChildrenCollapsible(false);
   Splitter2->addWidget(ListBox1);
   Splitter2->addWidget(ScrollBox2);
   Splitter2->setSizes({180, 300});
@@ -242,7 +268,7 @@ QWidget* TForm_Main::BuildLogAndCropPane() {
 QWidget* TForm_Main::BuildPanel3() {
   Panel3 = new QWidget;
   Panel3->setObjectName("Panel3");
-  Panel3->setFixedHeight(144);
+  Panel3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   auto* panel3Layout = new QGridLayout(Panel3);
   Label_color = NewLabel("Label_color", Panel3);
   LabelLab = NewLabel("LabelLab", Panel3);
@@ -256,7 +282,6 @@ QWidget* TForm_Main::BuildPanel3() {
   panel3Layout->addWidget(Label_crop_image_xy, 1, 1);
   Shape1 = new QFrame(Panel3);
   Shape1->setObjectName("Shape1");
-  Shape1->setFixedSize(41, 41);
   Shape1->setFrameShape(QFrame::Box);
   Shape1->setAutoFillBackground(true);
   panel3Layout->addWidget(Shape1, 2, 1, 2, 1);
@@ -332,7 +357,11 @@ void TForm_Main::RunCommand(const std::function<void()>& command) {
 
 // ---------------------------------------------------------------- result log
 
-void TForm_Main::Append(const QString& line) { ListBox1->addItem(line); }
+// A new line is scrolled into view, where the user looks for results.
+void TForm_Main::Append(const QString& line) {
+  ListBox1->addItem(line);
+  ListBox1->scrollToBottom();
+}
 
 void TForm_Main::SelectLast() {
   if (ListBox1->count() == 0) return;

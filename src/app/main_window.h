@@ -199,6 +199,9 @@ class TForm_Main : public QMainWindow, public Workspace {
 
  private:
   void BuildLayout();
+  void ApplyScaledSizes();
+  void SetLogWidthInPanel2(int label2Left);
+  void ShowZoomAndSize();
   QWidget* BuildRightPanel();
   QWidget* BuildPanel2();
   QWidget* BuildLogAndCropPane();

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -236,6 +237,12 @@ void TForm_Main::ShowImageSize() {
   ShowMainRate();
 }
 
+void TForm_Main::ShowZoomAndSize() {
+  if (Image1->BufferWidth() <= 0) return;
+  Label_rate->setText(Fmt("%3.2f%%", Image1->ZoomRate() * 100));
+  ShowImageSize();
+}
+
 // ---------------------------------------------------------------- crop pane mouse
 
 void TForm_Main::SnipviewMouseDown(Qt::MouseButton button, int, int) {
@@ -363,11 +370,13 @@ void TForm_Main::ScaleWindowBy(int numerator, int denominator) {
   QFont scaled = font();
   scaled.setPointSizeF(baseFontPointSize_ * windowScale_);
   setFont(scaled);
-  Panel2->setFixedHeight(RoundToInt(468 * windowScale_));
-  Panel3->setFixedHeight(RoundToInt(144 * windowScale_));
+  ApplyScaledSizes();
   QList<int> sizes = Splitter1->sizes();
   if (sizes.size() == 2) sizes[1] = RoundToInt(sizes[1] * factor);
-  resize(RoundToInt(width() * factor), RoundToInt(height() * factor));
+  // The window grows no larger than the screen it is on.
+  QSize size(RoundToInt(width() * factor), RoundToInt(height() * factor));
+  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  resize(size);
   Splitter1->setSizes(sizes);
 }
 

@@ -17,6 +17,7 @@
 #include <QSplitter>
 
 #include "app/main_window.h"
+#include "base/file_access.h"
 #include "app/virtual_keys.h"
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
@@ -219,7 +220,7 @@ void TForm_Main::ListBox1Click(int row) {
   const QStringList fields = SplitLogFields(line);
   if (fields.size() < 2) return;
   const QString& path = fields[1];
-  if (!QFileInfo(path).isFile() || !IsImageFileName(path)) return;
+  if (!IsRegularFile(path) || !IsImageFileName(path)) return;
   if (!LoadImageFile(path, *Image1)) return;
   // The overlay follows the new picture, so that crops map onto it.
   ResetMaskPane(*Image1, *Image2);
@@ -282,7 +283,7 @@ void TForm_Main::Panel1Resize() {
   if (label2Left > kLogMovesPast && !logInPanel2_) {
     logInPanel2_ = true;
     static_cast<QBoxLayout*>(Panel2->layout())->insertWidget(0, ListBox1, 1);
-    ListBox1->setFixedWidth(std::max(0, label2Left - Splitter1->handleWidth()));
+    SetLogWidthInPanel2(label2Left);
   } else if (label2Left < kLogMovesPast && logInPanel2_) {
     logInPanel2_ = false;
     ListBox1->setMinimumWidth(0);
@@ -291,7 +292,7 @@ void TForm_Main::Panel1Resize() {
     const int logHeight = Panel1->height() / 4;
     Splitter2->setSizes({logHeight, std::max(0, Splitter2->height() - logHeight)});
   } else if (logInPanel2_) {
-    ListBox1->setFixedWidth(std::max(0, label2Left - Splitter1->handleWidth()));
+    SetLogWidthInPanel2(label2Left);
   }
   FitPaneInBox(*Snipview);
   if (Snipview->BufferWidth() > 0)
@@ -299,6 +300,13 @@ void TForm_Main::Panel1Resize() {
   FitPaneInBox(*Image1);
   Image2->SetDisplayedSize(Image1->DisplayedWidth(), Image1->DisplayedHeight());
   ShowMainRate();
+}
+
+// In Panel2 the log fills the room left of the controls; it sets no least
+// width of its own, so that the panel can still be made narrow again.
+void TForm_Main::SetLogWidthInPanel2(int label2Left) {
+  ListBox1->setMinimumWidth(0);
+  ListBox1->setMaximumWidth(std::max(0, label2Left - Splitter1->handleWidth()));
 }
 
 bool TForm_Main::HandleExchangeEvent(QObject* watched, QEvent* event) {

@@ -17,7 +17,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QUrl>
 #include <algorithm>
 
@@ -26,11 +25,14 @@
 #include "app/styles.h"
 #include "app/window_settings.h"
 #include "base/error.h"
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
+#include "base/settings_location.h"
 #include "imaging/image_file.h"
 #include "imaging/image_pane.h"
 #include "imaging/pane_ops.h"
+#include "imaging/svg_file.h"
 
 
 namespace {
@@ -50,8 +52,20 @@ constexpr int kCoordinateLimit = 32767;
 
 constexpr int kMostArguments = 5;
 
-// Whether a name is an existing file (a folder is not).
-bool FileExists(const QString& path) { return QFileInfo(path).isFile(); }
+// Loads a file into a pane; a file that cannot be read or decoded leaves
+// the pane as it was, and its reason is logged before the command stops.
+bool LoadImageFileLogged(const QString& path, ImagePane& pane, ResultLog& log) {
+  try {
+    return LoadImageFile(path, pane);
+  } catch (const SnipviewError& error) {
+    log.Append(error.Message());
+    throw;
+  }
+}
+
+// Whether a name is an existing file (a folder is not); the name is taken
+// as the bytes it stands for.
+bool FileExists(const QString& path) { return IsRegularFile(path); }
 
 // The extension of the name, from its last "." on ("" when it has none):
 // "job.ini" -> ".ini", "job.INI" -> ".INI".
@@ -210,7 +224,7 @@ void TForm_Main::PreparePanes() {
 // Nothing at start may stop the window from opening: what cannot be loaded
 // is logged.
 void TForm_Main::LoadMostRecentFile() {
-  if (QFileInfo::exists(RecentFilesPath)) RecentFiles = ReadRecentFiles(RecentFilesPath);
+  if (KindOfFile(RecentFilesPath) != FileKind::Missing) RecentFiles = ReadRecentFiles(RecentFilesPath);
   RebuildRecentMenu();
   if (RecentFiles.isEmpty()) return;
   const QString path = RecentFiles.first();
@@ -253,12 +267,17 @@ void TForm_Main::Action_Load_styleExecute() {
   const IniFile ini(SettingsPath);
   CurrentStyleName = ini.ReadString(kStylesSection, "Style Name", QString());
 
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize desktop = screen ? screen->virtualGeometry().size() : QSize(kMinWindowWidth, kMinWindowHeight);
+  // A stored size wins; without one (the first start) the window opens at
+  // its design size, as far as the screen allows.
+  const bool sizeStored = !ini.ReadString(kStylesSection, "Width", QString()).trimmed().isEmpty() ||
+                          !ini.ReadString(kStylesSection, "Height", QString()).trimmed().isEmpty();
   const WindowPlacement saved{ReadWindowValue(ini, "Left", 0, *this), ReadWindowValue(ini, "Top", 0, *this),
                               ReadWindowValue(ini, "Width", kMinWindowWidth, *this),
                               ReadWindowValue(ini, "Height", kMinWindowHeight, *this)};
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QSize desktop = screen ? screen->virtualGeometry().size() : QSize(kMinWindowWidth, kMinWindowHeight);
-  const WindowPlacement place = PlaceMainWindow(saved, desktop);
+  const WindowPlacement place =
+      sizeStored || !screen ? PlaceMainWindow(saved, desktop) : FirstStartPlacement(screen->availableGeometry());
   // The size is the window's own, without the window manager's frame, and
   // the position the frame's, so that what is saved at close comes back
   // unchanged.
@@ -342,8 +361,8 @@ void TForm_Main::RebuildRecentMenu() {
     RecentMenu->removeAction(item);
     item->deleteLater();
   }
-  if (!QFileInfo::exists(RecentFilesPath)) return;
-  RecentFiles = ReadRecentFiles(RecentFilesPath);
+  // The list as this session knows it, also when its file cannot be
+  // written.
   for (int i = 0; i < RecentFiles.size(); ++i) {
     const QString& path = RecentFiles[i];
     auto* item = new QAction(QString::number(i + 1) + " " + QString(path).replace('&', "&&"), RecentMenu);
@@ -358,7 +377,7 @@ void TForm_Main::RecentFileClick(QAction* item) {
   const QString path = item->statusTip();
   if (FileExists(path)) {
     OpenDialogFolder = QFileInfo(path).absolutePath();
-    LoadImageFile(path, *Image1);
+    LoadImageFileLogged(path, *Image1, *this);
     ShowLoadedImage(path);
     AddRecentFile(path);
     return;
@@ -395,7 +414,7 @@ void TForm_Main::Action_load_fileExecute() {
     CurrentFileName = path;
     if (FileExists(path)) {
       // A file the codecs cannot read stops here with the panes unchanged.
-      LoadImageFile(path, *Image1);
+      LoadImageFileLogged(path, *Image1, *this);
       Image1->SetAutoSize(true);
       AddRecentFile(path);
       NormalizeTo24Bit(*Image1);
@@ -418,7 +437,7 @@ void TForm_Main::loadfiletoImage22Click() {
   if (!FileExists(path)) return;
   // The mask pane keeps white transparent, so the file shows over the main
   // image.
-  LoadImageFile(path, *Image2);
+  LoadImageFileLogged(path, *Image2, *this);
   AddRecentFile(path);
   NormalizeTo24Bit(*Image1);
 }
@@ -435,12 +454,8 @@ void TForm_Main::LoadSVGfile1Click() {
 }
 
 void LoadSvgToImage(const QString& fileName, ImagePane& pane, ResultLog& log) {
-  QSvgRenderer svg(fileName);
-  if (!svg.isValid())
-    throw SnipviewError(QStringLiteral("Cannot load image \"%1\": not a readable SVG drawing").arg(fileName));
-  const QSize intrinsic = svg.defaultSize();
-  if (intrinsic.width() <= 0 || intrinsic.height() <= 0)
-    throw SnipviewError(QStringLiteral("Cannot load image \"%1\": the SVG drawing has no size").arg(fileName));
+  const QByteArray document = ReadSvgDocument(fileName);
+  const QSize intrinsic = SvgDrawingSize(fileName, document);
   const double ratio = static_cast<double>(intrinsic.width()) / intrinsic.height();
   const int h = pane.BufferHeight();
   const int w = static_cast<int>(Round(ratio * h));
@@ -450,13 +465,7 @@ void LoadSvgToImage(const QString& fileName, ImagePane& pane, ResultLog& log) {
     return;
   }
   // Drawn on white: the transparent parts of the drawing come out white.
-  QImage canvas(w, h, QImage::Format_RGB32);
-  canvas.fill(Qt::white);
-  {
-    QPainter painter(&canvas);
-    svg.render(&painter, QRectF(0, 0, w, h));
-  }
-  pane.SetBuffer(canvas.convertToFormat(kPixelFormat));
+  pane.SetBuffer(RenderSvgDrawing(fileName, document, QSize(w, h), Qt::white));
 }
 
 // ---------------------------------------------------------------- saving
@@ -464,7 +473,7 @@ void LoadSvgToImage(const QString& fileName, ImagePane& pane, ResultLog& log) {
 void TForm_Main::SavePane(ImagePane& pane) {
   const QString path = prompts_->SavePictureFile(kSavePictureFilter, "*.bmp", QString());
   if (path.isEmpty()) return;
-  if (QFileInfo::exists(path) && !prompts_->ConfirmYesCancel("Overwrite file?")) return;
+  if (KindOfFile(path) != FileKind::Missing && !prompts_->ConfirmYesCancel("Overwrite file?")) return;
   SaveImageFile(path, pane, 95);
 }
 
@@ -513,7 +522,7 @@ void TForm_Main::ShowfileinExplorer1Click() {
 }
 
 void TForm_Main::Action_Help_FileExecute() {
-  const QString page = QDir(QCoreApplication::applicationDirPath()).filePath("help/page_7.html");
+  const QString page = ProgramDataFile(QCoreApplication::applicationDirPath(), "help/page_7.html");
   if (!QFileInfo(page).isFile())
     throw SnipviewError(QStringLiteral("The help page \"%1\" is missing.").arg(page));
   if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
@@ -552,19 +561,19 @@ void TForm_Main::PasteClipboardToMainImage() {
   // then loaded once, from the list.
   const QString text = data->hasFormat("text/plain") ? data->text().trimmed() : QString();
   if (FileExists(text) && (files.isEmpty() || files.first() != text)) {
-    LoadImageFile(text, *Image1);
+    LoadImageFileLogged(text, *Image1, *this);
     AddRecentFile(text);
     ShowActualSize(*Image1);
     ResetMaskPane(*Image1, *Image2);
   }
   if (!files.isEmpty() && FileExists(files.first())) {
-    LoadImageFile(files.first(), *Image1);
+    LoadImageFileLogged(files.first(), *Image1, *this);
     AddRecentFile(files.first());
     ShowActualSize(*Image1);
     ResetMaskPane(*Image1, *Image2);
   }
   if (files.size() == 2 && FileExists(files[1])) {
-    LoadImageFile(files[1], *Snipview);
+    LoadImageFileLogged(files[1], *Snipview, *this);
     ShowActualSize(*Snipview);
   }
 }
@@ -614,7 +623,7 @@ void TForm_Main::DropFiles(const QStringList& paths) {
     if (!firstIsJob) {
       // A folder loads nothing but still names the window and the recent
       // files.
-      LoadImageFile(first, *Image1);
+      LoadImageFileLogged(first, *Image1, *this);
       AddRecentFile(first);
       ShowLoadedImage(first);
       RefreshBandPassView(*this);
@@ -622,7 +631,7 @@ void TForm_Main::DropFiles(const QStringList& paths) {
     if (n == 2 && QFileInfo::exists(paths[1])) {
       const QString& second = paths[1];
       if (!second.contains(".ini")) {
-        LoadImageFile(second, *Snipview);
+        LoadImageFileLogged(second, *Snipview, *this);
         AddRecentFile(second);
         ShowLoadedImage(second);
         RefreshBandPassView(*this);

@@ -15,6 +15,15 @@
 #include "sharpness/python_check.h"
 #include "sharpness/python_engine.h"
 
+namespace {
+
+// What the MTF scripts import.
+const QStringList kMtfModules = {"numpy", "sklearn.model_selection", "scipy.fftpack"};
+
+}  // namespace
+
+void WarmUpMtfInterpreter() { PythonEngine::WarmUp(kMtfModules); }
+
 MtfCommands::MtfCommands(Workspace& workspace, SharpnessCommands& sharpness)
     : CommandSet(workspace, "MtfCommands"), sharpness_(sharpness) {
   Button_MTF = w_.AddButton("Button_MTF", "MTF", Call(this, &MtfCommands::Action_MTFExecute));
@@ -42,13 +51,11 @@ TMTF_Python_Form* MtfCommands::MtfPythonForm() {
   w_.PaintLogNow();
   MTF_Python_Form = new TMTF_Python_Form(w_.Image1, w_.Snipview, w_.Window());
   MTF_Python_Form->ShowMessageBox = [this](const QString& message) { w_.UserPrompts().ShowError(message); };
-  if (!MTF_Python_Form->PythonEngine1) w_.Append(MTF_Python_Form->InterpreterProblem());
-  // While "python" answers, the embedded interpreter imports what the
-  // scripts need.
-  CheckCommandLinePython(w_, RunPythonCheck, [this] {
-    if (MTF_Python_Form->PythonEngine1)
-      MTF_Python_Form->PythonEngine1->Preload({"numpy", "sklearn.model_selection", "scipy.fftpack"});
-  });
+  PythonEngine* engine = MTF_Python_Form->PythonEngine1;
+  if (!engine) w_.Append(MTF_Python_Form->InterpreterProblem());
+  CheckEmbeddedPython(w_, RunPythonCheck, engine);
+  // Without a warm-up the modules load now, ahead of the first script.
+  if (engine) engine->Preload(kMtfModules);
   QApplication::processEvents();
   return MTF_Python_Form;
 }
@@ -63,7 +70,7 @@ void MtfCommands::Action_MTFExecute() {
   ReportMtfCommand(ok, seconds, form->Results, *chart, w_);
   if (ok) {
     sharpness_.ShowChartWindow(true);
-    chart->SetSeriesStates(false, false, false, true);
+    chart->SetSeriesStates(false, false, false, true, true);  // beside the e-SFR curve
     w_.LastMeasurement = "Button_MTF";
   }
 }

@@ -12,6 +12,11 @@ class QPushButton;
 class SharpnessCommands;
 class TMTF_Python_Form;
 
+// Starts the embedded interpreter and the modules of the MTF scripts in the
+// background, so that the first MTF command finds them ready; the program
+// calls it once its window shows.
+void WarmUpMtfInterpreter();
+
 // The MTF command and its interpreter window; the curves go to the
 // sharpness chart window.
 class MtfCommands : public CommandSet {

@@ -1,9 +1,9 @@
 #include "app/recent_files.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "base/error.h"
+#include "base/file_access.h"
 
 QStringList WithRecentFile(QStringList list, const QString& path) {
   list.removeAll(path);
@@ -17,13 +17,15 @@ QStringList TrimmedRecentFiles(QStringList list) {
 }
 
 QStringList ReadRecentFiles(const QString& fileName) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(fileName, file, reason)) return {};
   QStringList list;
   // A menu entry stands for every line above the first empty one; what
   // follows an empty line is not part of the list.
   while (!file.atEnd()) {
-    QString line = QString::fromUtf8(file.readLine());
+    // Paths are kept as the bytes they are, whether UTF-8 or not.
+    QString line = PathFromBytes(file.readLine());
     if (line.endsWith('\n')) line.chop(1);
     if (line.endsWith('\r')) line.chop(1);
     if (line.isEmpty()) break;
@@ -34,9 +36,8 @@ QStringList ReadRecentFiles(const QString& fileName) {
 
 void WriteRecentFiles(const QString& fileName, const QStringList& list) {
   QByteArray text;
-  for (const QString& path : list) text += path.toUtf8() + '\n';
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-    throw SnipviewError(
-        QStringLiteral("Cannot write the recent-files list \"%1\": %2").arg(fileName, file.errorString()));
+  for (const QString& path : list) text += PathBytes(path) + '\n';
+  QString reason;
+  if (!WriteWholeFile(fileName, text, reason))
+    throw SnipviewError(QStringLiteral("Cannot write the recent-files list \"%1\": %2").arg(fileName, reason));
 }

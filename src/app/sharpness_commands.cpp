@@ -1,5 +1,5 @@
-// The sharpness commands: the slanted-edge SFR and the sharpness chart
-// window.
+// The sharpness commands: the slanted-edge SFR, the e-SFR and the
+// sharpness chart window.
 #include "app/sharpness_commands.h"
 
 #include <QAction>
@@ -13,11 +13,14 @@
 #include "base/numbers.h"
 #include "imaging/image_pane.h"
 #include "imaging/pane_ops.h"
+#include "sharpness/esfr.h"
 #include "sharpness/sfr.h"
 
 SharpnessCommands::SharpnessCommands(Workspace& workspace) : CommandSet(workspace, "SharpnessCommands") {
   Button_SFR_CALC = w_.AddButton("Button_SFR_CALC", "SFR", Call(this, &SharpnessCommands::Action_SFRExecute));
   Button_SFR_CALC->setToolTip("SFR (10~90% rising pix)");
+  Button_ESFR = w_.AddButton("Button_ESFR", "e-SFR", Call(this, &SharpnessCommands::Action_ESFRExecute));
+  Button_ESFR->setToolTip("e-SFR (ISO 12233)");
   Button3 = w_.AddButton("Button3", "chart", Call(this, &SharpnessCommands::Button3Click));
   for (const MenuCommand& command : MenuTable()) w_.AddMenuCommand(command);
   // The first activation of the main window makes the chart window; a
@@ -25,6 +28,7 @@ SharpnessCommands::SharpnessCommands(Workspace& workspace) : CommandSet(workspac
   w_.Window()->installEventFilter(this);
   Button_SFR_CALC->installEventFilter(this);
   w_.Hooks().measurements["Button_SFR_CALC"].rerunAfterCrop = [this] { Action_SFRExecute(); };
+  w_.Hooks().measurements["Button_ESFR"].rerunAfterCrop = [this] { Action_ESFRExecute(); };
 }
 
 std::vector<MenuCommand> SharpnessCommands::MenuTable() {
@@ -33,6 +37,7 @@ std::vector<MenuCommand> SharpnessCommands::MenuTable() {
       {sharpnessTest, "SFR (10~90% rising pixel)", "Action_SFR", Call(this, &SharpnessCommands::Action_SFRExecute)},
       {sharpnessTest, "Also_Mark_SFR_result_on_picture", "Also_Mark_SFR_result_on_picture", nullptr, {}, {},
        true, false},
+      {sharpnessTest, "e-SFR (ISO 12233)", "Action_ESFR", Call(this, &SharpnessCommands::Action_ESFRExecute)},
       {"PopupMenu2", "SFR (10~90% rising pix)", "Action_SFR_popup", Call(this, &SharpnessCommands::Action_SFRExecute)},
       {"&Window", "FSR Chart", "FSRChart1", Call(this, &SharpnessCommands::FSRChart1Click)},
   };
@@ -75,9 +80,24 @@ void SharpnessCommands::Action_SFRExecute() {
   w_.LastMeasurement = "Button_SFR_CALC";
   w_.Chart1->setFocus();
   ShowChartWindow(true);
-  chart->SetSeriesStates(false, true, true, false);
+  // The e-SFR curve, in cycles per pixel, would squash the ESF's pixels.
+  chart->SetSeriesStates(false, true, true, false, false);
   w_.SelectLast();
   MarkSfrResult(result.rise);
+}
+
+// Measures the crop pane as it stands (the e-SFR does not change it), logs
+// the figures and puts the curve beside the described MTF.
+void SharpnessCommands::Action_ESFRExecute() {
+  TForm_chart* chart = SharpnessChart();
+  const PixelBuffer& crop = w_.Snipview->Buffer();
+  const EsfrResult result = MeasureEsfr(crop, EsfrChannel::Luma);
+  ReportEsfr(result, EsfrChannel::Luma, crop.size(), w_.Image1->Buffer().height(), w_);
+  PlotEsfr(result, *chart);
+  w_.LastMeasurement = "Button_ESFR";
+  w_.Chart1->setFocus();
+  ShowChartWindow(true);
+  chart->SetSeriesStates(false, false, false, true, true);
 }
 
 // The result label below the crop area: on the main image with a red frame

@@ -8,8 +8,9 @@
 class QPushButton;
 class TForm_chart;
 
-// The sharpness commands: the slanted-edge SFR and the sharpness chart
-// window, which the chart is made for at the window's first activation.
+// The sharpness commands: the slanted-edge SFR, the e-SFR and the sharpness
+// chart window, which the chart is made for at the window's first
+// activation.
 class SharpnessCommands : public CommandSet {
   Q_OBJECT
  public:
@@ -23,12 +24,14 @@ class SharpnessCommands : public CommandSet {
   void ShowChartWindow(bool keepKeyboard);
 
   void Action_SFRExecute();
+  void Action_ESFRExecute();
   void Button_SFR_CALCMouseDown(bool doubleClick);
   void FSRChart1Click();
   void Button3Click();
 
   // ---- controls (designer names)
   QPushButton* Button_SFR_CALC = nullptr;
+  QPushButton* Button_ESFR = nullptr;
   QPushButton* Button3 = nullptr;
   TForm_chart* Form_chart = nullptr;  // made at the first activation
 

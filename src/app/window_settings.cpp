@@ -14,3 +14,11 @@ WindowPlacement PlaceMainWindow(const WindowPlacement& saved, QSize desktop) {
   return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(width),
           static_cast<int>(height)};
 }
+
+WindowPlacement FirstStartPlacement(QRect available) {
+  const int width = std::max(kMinWindowWidth, std::min(kDesignWindowWidth, available.width() * 9 / 10));
+  const int height = std::max(kMinWindowHeight, std::min(kDesignWindowHeight, available.height() * 9 / 10));
+  // A screen smaller than the least size gets the window at its top left.
+  return {available.x() + std::max(0, (available.width() - width) / 2),
+          available.y() + std::max(0, (available.height() - height) / 2), width, height};
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -24,3 +25,13 @@ constexpr int kMinWindowHeight = 750;
 // A negative top edge is left as it is when the window fits.
 WindowPlacement PlaceMainWindow(const WindowPlacement& saved, QSize desktop);
 
+
+// The main window's design size (its client area).
+constexpr int kDesignWindowWidth = 1708;
+constexpr int kDesignWindowHeight = 1119;
+
+// The main window's place at the first start, when the settings hold no
+// size: the design size shrunk to fit 90 % of |available| (the screen
+// without its panels), but not below 800 x 750, centred on it (at its top
+// left when it is smaller than that).
+WindowPlacement FirstStartPlacement(QRect available);

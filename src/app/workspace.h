@@ -52,6 +52,8 @@ class Workspace : public ResultLog {
   QLineEdit* Edit_R = nullptr;
   QLineEdit* Edit_G = nullptr;
   QLineEdit* Edit_B = nullptr;
+  UpDownEdit* UpDown_bandpass = nullptr;  // the band-pass step, 0..100, beside "+/-"
+  QLineEdit* Edit_bandpass = nullptr;
   QLabel* Label_color = nullptr;  // the colour readouts of Panel3
   QLabel* LabelLab = nullptr;
   QLabel* Label_CIEXYZ = nullptr;

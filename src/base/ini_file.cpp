@@ -4,10 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <utility>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "base/numbers.h"
 
 // The file is handled as a list of raw lines, each with its own line end, so
@@ -141,6 +141,7 @@ struct Document {
     Line line;
     line.text = text;
     line.end = lineEnd;
+    Classify(line);  // later changes of the same document find it
     lines.insert(index, line);
   }
 
@@ -180,24 +181,24 @@ QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); 
                           .arg(ShownPath(path), reason));
 }
 
-// Reads never fail: whatever cannot be read counts as an empty file.
+// Reads never fail: whatever cannot be read (a missing file, but also a
+// folder, FIFO or device, which are never read) counts as an empty file.
 Document Load(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(path, file, reason)) return {};
   return Document::Parse(file.readAll());
 }
 
 // Loads the file for a change. Unlike Load, an existing file that cannot be
-// read is an error here, since rewriting it would lose its content.
+// read is an error here, since rewriting it would lose its content, and so
+// is anything but a regular file, which is never replaced.
 Document LoadForWrite(const QString& path) {
-  const QFileInfo info(path);
-  if (info.isDir()) ThrowWriteError(path, QStringLiteral("it is a folder"));
-  if (!info.exists()) return {};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ThrowWriteError(path, QStringLiteral("the existing file cannot be read (%1)")
-                              .arg(file.errorString()));
-  }
+  const FileKind kind = KindOfFile(path);
+  if (kind == FileKind::Missing) return {};
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(path, file, reason)) ThrowWriteError(path, reason);
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
     ThrowWriteError(path, QStringLiteral("the existing file cannot be read (%1)")
@@ -206,28 +207,11 @@ Document LoadForWrite(const QString& path) {
   return Document::Parse(bytes);
 }
 
-// The new content goes to a temporary file that replaces the old one only
-// when it was written completely. The file is unbuffered on purpose: with a
-// write buffer, a short write during commit() (disk full, size limit) goes
-// unnoticed and a truncated file replaces the old one. Unbuffered, every
-// write reports what it really wrote, and writing on after a short write
-// brings out the system's reason.
+// The new content replaces the old file only when it was written
+// completely; see WriteWholeFile.
 void Save(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    ThrowWriteError(path, file.errorString());
-  qsizetype written = 0;
-  while (written < bytes.size()) {
-    const qint64 count =
-        file.write(bytes.constData() + written, bytes.size() - written);
-    if (count <= 0) {
-      const QString reason = file.errorString();
-      file.cancelWriting();
-      ThrowWriteError(path, reason);
-    }
-    written += count;
-  }
-  if (!file.commit()) ThrowWriteError(path, file.errorString());
+  QString reason;
+  if (!WriteWholeFile(path, bytes, reason)) ThrowWriteError(path, reason);
 }
 
 // Names that the file could not hold as given are refused: they would read
@@ -305,17 +289,22 @@ QStringList IniFile::ReadSection(const QString& section) const {
 
 void IniFile::WriteString(const QString& section, const QString& key,
                           const QString& value) {
-  const QString sectionName = section.trimmed();
-  const QString keyName = key.trimmed();
-  CheckNames(path_, sectionName, keyName);
-  // Values are single lines; a line break inside one becomes a blank.
-  QString singleLine = value;
-  singleLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  singleLine.replace(u'\r', u' ');
-  singleLine.replace(u'\n', u' ');
+  WriteStrings({IniEntry{section, key, value}});
+}
 
+void IniFile::WriteStrings(const std::vector<IniEntry>& entries) {
   Document doc = LoadForWrite(path_);
-  doc.Set(sectionName, keyName, singleLine);
+  for (const IniEntry& entry : entries) {
+    const QString sectionName = entry.section.trimmed();
+    const QString keyName = entry.key.trimmed();
+    CheckNames(path_, sectionName, keyName);
+    // Values are single lines; a line break inside one becomes a blank.
+    QString singleLine = entry.value;
+    singleLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    singleLine.replace(u'\r', u' ');
+    singleLine.replace(u'\n', u' ');
+    doc.Set(sectionName, keyName, singleLine);
+  }
   Save(path_, doc.Serialize());
 }
 

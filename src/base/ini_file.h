@@ -2,12 +2,22 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
+
+// One key to write.
+struct IniEntry {
+  QString section;
+  QString key;
+  QString value;
+};
 
 // Access to one INI file: "[section]" header lines and "key=value" lines.
 // Section and key names compare without regard to letter case, sections and
 // keys keep their order, and the object keeps no file open: every read reads
 // the file and every write rewrites it at once (atomically, through a
-// temporary file, so a failed write never leaves a half-written file).
+// temporary file, so a failed write never leaves a half-written file). Only
+// regular files are read or written: a folder, FIFO or device reads as an
+// empty file and is never replaced.
 // Files are UTF-8 (a byte-order mark is accepted); blanks around names and
 // values are ignored. Numbers are read and written with "." whatever the
 // user's locale.
@@ -36,6 +46,10 @@ class IniFile {
   // missing, no permission); the file is then left as it was.
   void WriteString(const QString& section, const QString& key,
                    const QString& value);
+  // Writes all the entries, in their order, with one rewrite of the file:
+  // the same content as writing them one by one, but the file changes once,
+  // completely or (on failure) not at all.
+  void WriteStrings(const std::vector<IniEntry>& entries);
   void WriteInteger(const QString& section, const QString& key, int value);
   // Writes the general number form ("0.5", "42", "1E-6").
   void WriteFloat(const QString& section, const QString& key, double value);

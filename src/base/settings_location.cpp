@@ -24,3 +24,12 @@ bool FolderIsWritable(const QString& folder) {
   QTemporaryFile probe(QDir(folder).filePath(".snipview-write-test-XXXXXX"));
   return probe.open();
 }
+
+QString ProgramDataFile(const QString& executableFolder, const QString& relativePath) {
+  const QDir folder(executableFolder);
+  const QString beside = folder.filePath(relativePath);
+  const QString installed = QDir::cleanPath(folder.filePath("../share/snipview/" + relativePath));
+  for (const QString& candidate : {beside, installed})
+    if (QFileInfo::exists(candidate)) return candidate;
+  return beside;
+}

@@ -22,3 +22,9 @@ SettingsFiles ProgramSettingsFiles(const QString& executablePath);
 // True when a file can be created in the folder (tried, not guessed from the
 // permission bits, which say nothing when running as root).
 bool FolderIsWritable(const QString& folder);
+
+// The file |relativePath| among the data the program ships ("help/page_7.html"):
+// beside the executable, as in the build folder, or in "../share/snipview"
+// from the executable's folder, as installed. The first that exists; the
+// place beside the executable when neither does.
+QString ProgramDataFile(const QString& executableFolder, const QString& relativePath);

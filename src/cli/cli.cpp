@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "base/file_access.h"
 #include "base/error.h"
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
@@ -18,7 +19,7 @@ const QString kProgram = QStringLiteral("snipview-cli");
 
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
-  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands(), MtfCommands(), ColourChartCommands()})
+  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands(), MtfCommands(), ColourChartCommands(), RegionsCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }
@@ -164,6 +165,7 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     }
     PrintResult(request, result, out);
     out.flush();
+    for (const QString& error : result.errors) err << kProgram << ": " << error << "\n";
     return result.ok ? 0 : 1;
   } catch (const CliUsageError& error) {
     err << kProgram << ": " << error.Message() << "\n";
@@ -173,13 +175,20 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 }
 
 PixelBuffer ReadInputImage(const QString& fileName) {
-  if (!QFileInfo(fileName).isFile())
-    throw CliUsageError("Cannot load image \"" + fileName + "\": file not found");
+  const FileKind kind = KindOfFile(fileName);
+  if (kind != FileKind::Regular)
+    throw CliUsageError("Cannot load image \"" + fileName + "\": " + NotRegularFileReason(kind));
   try {
     return ReadPixelBuffer(fileName);
   } catch (const SnipviewError& error) {
     throw CliUsageError(error.Message());
   }
+}
+
+void RequireOutputFile(const QString& fileName) {
+  const FileKind kind = KindOfFile(fileName);
+  if (kind != FileKind::Missing && kind != FileKind::Regular)
+    throw CliUsageError("Cannot write \"" + fileName + "\": " + NotRegularFileReason(kind));
 }
 
 namespace {

@@ -33,6 +33,7 @@ struct CliResult {
   bool ok = true;
   QStringList lines;
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  QStringList errors;  // for stderr, after the output
 };
 
 // Bad usage or an input that cannot be read: exit status 2, message on stderr.
@@ -64,9 +65,13 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 // --- helpers for the commands -------------------------------------------
 
-// Reads an image file as a 24-bit buffer; CliUsageError when it is missing or
-// cannot be decoded.
+// Reads an image file as a 24-bit buffer; CliUsageError when it is missing,
+// not a regular file (said what it is), or cannot be decoded.
 PixelBuffer ReadInputImage(const QString& fileName);
+
+// CliUsageError unless the name is a regular file or a new path: a folder,
+// FIFO, device or socket is never written to or replaced.
+void RequireOutputFile(const QString& fileName);
 
 // The crop pane of a request: the --crop rectangle of the image, exactly as
 // after a commit in the window, or the whole image without --crop.
@@ -87,3 +92,4 @@ std::vector<CliCommand> ColourCommands();
 std::vector<CliCommand> SharpnessCommands();
 std::vector<CliCommand> ColourChartCommands();
 std::vector<CliCommand> MtfCommands();
+std::vector<CliCommand> RegionsCommands();

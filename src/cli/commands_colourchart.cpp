@@ -5,6 +5,7 @@
 #include <QTemporaryFile>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "cli/cli.h"
@@ -36,8 +37,11 @@ QString ProgramSettingsFile() {
 // exist, or the program's settings file.
 QString ChartSettingsFile(const CliRequest& request) {
   if (request.settingsFile.isEmpty()) return ProgramSettingsFile();
-  if (!QFileInfo(request.settingsFile).isFile())
+  const FileKind kind = KindOfFile(request.settingsFile);
+  if (kind == FileKind::Missing)
     throw CliUsageError("settings file \"" + request.settingsFile + "\" not found");
+  if (kind != FileKind::Regular)
+    throw CliUsageError("settings file \"" + request.settingsFile + "\": " + NotRegularFileReason(kind));
   return request.settingsFile;
 }
 
@@ -61,6 +65,8 @@ class CliChartView : public ChartMeasurementView {
 CliResult ColorChecker(const CliRequest& request) {
   const QString imageFile = request.arguments.at(0);
   const PixelBuffer picture = ReadInputImage(imageFile);
+  const bool save = !request.HasOption("--no-save");
+  if (save) RequireOutputFile(ColorCheckerResultFile(imageFile));
   // With --crop the crop pane becomes the main image, as "clone Snipview to
   // Image1" does in the window.
   PixelBuffer main = CropPaneOf(request, picture);
@@ -81,9 +87,13 @@ CliResult ColorChecker(const CliRequest& request) {
   try {
     const ColorCheckerMeasurement m =
         MeasureColorChecker(main, cropPane, settings, QFileInfo(imageFile).absoluteFilePath(),
-                            !request.HasOption("--no-save"), log, view);
-    result.ok = m.samplesTooSmall == 0;
-    result.values["resultFile"] = m.resultFile.toStdString();
+                            save, log, view);
+    // A result file that could not be written fails the run; its reason
+    // goes to stderr.
+    result.ok = m.samplesTooSmall == 0 && m.saveError.isEmpty();
+    if (!m.saveError.isEmpty()) result.errors << m.saveError;
+    result.values["resultFile"] = m.saveError.isEmpty() ? nlohmann::ordered_json(m.resultFile.toStdString())
+                                                        : nlohmann::ordered_json(nullptr);
     result.values["E00_avg"] = m.averageE00;
     result.values["C00_avg"] = m.averageC00;
     auto& patches = result.values["patches"] = nlohmann::ordered_json::array();
@@ -120,6 +130,7 @@ CliResult DrawReference(const CliRequest& request) {
   const int width = IntegerArgument(request, 0, "WIDTH", true);
   const int height = IntegerArgument(request, 1, "HEIGHT", true);
   const QString out = request.arguments.at(2);
+  RequireOutputFile(out);
   const QString settings = ChartSettingsFile(request);
   const QString section = request.HasOption("--section") ? request.Option("--section") : kColorChecker0;
   if (!IniFile(settings).SectionExists(section))

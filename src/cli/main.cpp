@@ -1,14 +1,20 @@
 #include <unistd.h>
 
+#include <csignal>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QTextStream>
 
 #include "cli/cli.h"
+#include "base/file_access.h"
 #include "base/memory_tuning.h"
 
 int main(int argc, char** argv) {
   KeepLargeBuffersForReuse();
+  // A write beyond the file size limit fails like one on a full disk (the
+  // old file stays, the reason is reported) instead of killing the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   // The command-line tool never opens a window. Without a desktop session
   // there is no runtime folder; give the windowless platform the one it would
   // fall back to, so that it does not warn about it on stderr.
@@ -22,7 +28,7 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   QTextStream out(stdout);
   QTextStream err(stderr);
-  const int status = RunCli(app.arguments().mid(1), out, err);
+  const int status = RunCli(ArgumentsFromBytes(argc, argv), out, err);
   out.flush();
   err.flush();
   return status;

@@ -52,7 +52,7 @@ int FirstDrop(int first, int step, Inside inside, Brightness brightness, int fal
 
 QString PatchKey(const char* name, int n) { return QString::fromLatin1(name) + Fmt("(%2d)", n); }
 
-void WritePatchKeys(IniFile& file, const ChartPatch& p) {
+void AddPatchKeys(std::vector<IniEntry>& entries, const ChartPatch& p) {
   const TRGBGray_double ref = LabToRgbGray(p.reference);
   const struct {
     const char* section;
@@ -66,23 +66,23 @@ void WritePatchKeys(IniFile& file, const ChartPatch& p) {
       {"Delta E00", Fmt("%3.3f", p.e00)},
       {"Delta C00", Fmt("%3.3f", p.c00)},
   };
-  for (const auto& key : keys) file.WriteString(key.section, PatchKey(key.section, p.n), key.value);
+  for (const auto& key : keys) entries.push_back({key.section, PatchKey(key.section, p.n), key.value});
 }
 
-void WriteColorInfo(IniFile& file, const ColorCheckerMeasurement& m) {
+void AddColorInfo(std::vector<IniEntry>& entries, const ColorCheckerMeasurement& m) {
   const QString section = QStringLiteral("Color Info");
   for (int n = 1; n <= kChartPatchCount; ++n)
-    file.WriteString(section, "CIE_Lab_" + QString::number(n),
-                     Fmt("%3.4f ,%3.4f ,%3.4f", m.lab[n].L, m.lab[n].a, m.lab[n].B));
+    entries.push_back({section, "CIE_Lab_" + QString::number(n),
+                       Fmt("%3.4f ,%3.4f ,%3.4f", m.lab[n].L, m.lab[n].a, m.lab[n].B)});
   for (int n = 1; n <= kChartPatchCount; ++n) {
     const TRGBGray_double& a = m.average[n];
-    file.WriteString(section, "Color-R-G-B-L_" + QString::number(n),
-                     Fmt("%3.4f ,%3.4f ,%3.4f,%3.4f", a.R, a.G, a.B, a.L));
+    entries.push_back({section, "Color-R-G-B-L_" + QString::number(n),
+                       Fmt("%3.4f ,%3.4f ,%3.4f,%3.4f", a.R, a.G, a.B, a.L)});
   }
   for (int n = 1; n <= kChartPatchCount; ++n) {
     const TRGBGray_double& s = m.snr[n];
-    file.WriteString(section, "SNR_R-G-B-L_" + QString::number(n),
-                     Fmt("%3.4f,%3.4f,%3.4f,%3.4f", s.R, s.G, s.B, s.L));
+    entries.push_back({section, "SNR_R-G-B-L_" + QString::number(n),
+                       Fmt("%3.4f,%3.4f,%3.4f,%3.4f", s.R, s.G, s.B, s.L)});
   }
 }
 
@@ -150,7 +150,9 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const Pi
   const int ch = m.cellHeight;
   log.Append(QString());
 
-  IniFile resultFile(m.resultFile);
+  // The result file is built whole and written once at the end, so that it
+  // changes completely or not at all.
+  std::vector<IniEntry> resultEntries;
   PixelBuffer sample = cropPane;
   // The reference sRGB of a patch without colour keys is what the variable
   // last held: the frame colour of the patch before (white before the first).
@@ -206,7 +208,7 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const Pi
       log.Append(Fmt("Delat_E00_%d = %6.2f", p.n, p.e00));
       log.Append(Fmt("Delat_C00_%d = %6.2f", p.n, p.c00));
 
-      if (!m.resultFile.isEmpty()) WritePatchKeys(resultFile, p);
+      AddPatchKeys(resultEntries, p);
       sumE00 += p.e00;
       sumC00 += p.c00;
       m.patches.push_back(p);
@@ -217,7 +219,14 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const Pi
   m.averageC00 = static_cast<double>(sumC00) / kChartPatchCount;
   log.Append(Fmt("delta_E00_avg = %3.2f  ", m.averageE00));
   log.Append(Fmt("delta_C00_avg = %3.2f  ", m.averageC00));
-  if (!m.resultFile.isEmpty()) WriteColorInfo(resultFile, m);
+  if (!m.resultFile.isEmpty()) {
+    AddColorInfo(resultEntries, m);
+    try {
+      IniFile(m.resultFile).WriteStrings(resultEntries);
+    } catch (const SnipviewError& error) {
+      m.saveError = error.Message();
+    }
+  }
   log.SelectLast();
   return m;
 }

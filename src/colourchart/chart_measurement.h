@@ -73,7 +73,8 @@ struct ColorCheckerMeasurement {
   std::vector<ChartPatch> patches;  // in the order measured
   double averageE00 = 0;            // the running sums divided by 24
   double averageC00 = 0;
-  QString resultFile;               // empty when nothing was saved
+  QString resultFile;               // empty when nothing was to be saved
+  QString saveError;                // why the result file could not be written
   int samplesTooSmall = 0;
 };
 
@@ -96,13 +97,15 @@ class ChartMeasurementView {
 // picture less its margins, averages the middle of every cell, compares the
 // average in L*a*b* with the patch's reference by DeltaE00 and DeltaC00 and
 // logs every step. |cropPane| is what the crop pane holds before the first
-// sample. With |save| the results go key by key into
-// ColorCheckerResultFile(|imageFileName|); without an image file name
-// nothing is saved and a line says so.
+// sample. With |save| the results go into ColorCheckerResultFile(
+// |imageFileName|): the keys of every patch and the "Color Info" section,
+// into the existing file with its other content kept, written once at the
+// end, atomically. When it cannot be written, every line is still logged,
+// the file stays as it was and |saveError| says why. Without an image file
+// name nothing is saved and a line says so.
 //
 // Throws SnipviewError for a grid beyond 1..6 x 1..4 (after the layout
-// lines, before any patch) and when the result file cannot be written (the
-// keys written so far stay).
+// lines, before any patch).
 ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const PixelBuffer& cropPane,
                                             const QString& settingsFile, const QString& imageFileName,
                                             bool save, ResultLog& log, ChartMeasurementView& view);

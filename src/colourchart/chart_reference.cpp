@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "base/settings_location.h"
 #include "base/numbers.h"
@@ -26,7 +27,7 @@ constexpr PackedColor kOverlayLightText = PackColor(250, 250, 250);
 // logged, when it is missing.
 std::optional<IniFile> OpenReference(const QString& file, ResultLog& log) {
   const QString path = ReferenceFileName(file);
-  if (QFileInfo(path).isFile()) return IniFile(path);
+  if (IsRegularFile(path)) return IniFile(path);
   log.Append(kFileNotExists);
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <vector>
 
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "colourchart/default_settings_text.h"
 #include "imaging/image_file.h"
@@ -34,8 +35,9 @@ std::vector<SectionBlock> ShippedSections() {
 }
 
 QByteArray ReadExisting(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(path, file, reason)) return {};
   return file.readAll();
 }
 

@@ -5,23 +5,74 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStringList>
 
 #include "base/error.h"
+#include "base/file_access.h"
+#include "imaging/image_decoders.h"
+#include "imaging/svg_file.h"
 
 bool IsImageFileName(const QString& fileName) {
   static const QStringList kExtensions = {"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"};
   return kExtensions.contains(QFileInfo(fileName).suffix().toLower());
 }
 
-QImage ReadPicture(const QString& fileName) {
-  QImageReader reader(fileName);
+namespace {
+
+[[noreturn]] void ThrowReadError(const QString& fileName, const QString& reason) {
+  throw SnipviewError(QStringLiteral("Cannot load image \"%1\": %2").arg(fileName, reason));
+}
+
+bool IsSvgFileName(const QString& fileName) {
+  const QString extension = QFileInfo(fileName).suffix().toLower();
+  return extension == "svg" || extension == "svgz";
+}
+
+// Formats without an own decoder here, through the toolkit's codecs, with
+// an allocation limit that lets every picture within the pixel limit
+// through (up to 8 bytes a pixel).
+QImage DecodeWithToolkit(QIODevice& device) {
+  QImageReader reader(&device);
+  reader.setAllocationLimit(static_cast<int>(ImagePixelLimit() * 8 / (1 << 20)) + 1);
+  const QSize size = reader.size();
+  if (size.isValid()) CheckPixelLimit(size.width(), size.height());
   QImage picture = reader.read();
-  if (picture.isNull())
-    throw SnipviewError(QStringLiteral("Cannot load image \"%1\": %2")
-                            .arg(fileName, reader.errorString()));
+  if (picture.isNull()) throw DecodeError(reader.errorString());
   return picture;
+}
+
+QImage Decode(QFile& file) {
+  const QByteArray head = file.peek(16);
+  if (IsPngData(head)) return DecodePng(file);
+  if (IsJpegData(head)) {
+    PixelBuffer picture = DecodeJpeg(file);
+    if (!picture.isNull()) return picture;
+    file.seek(0);
+  } else if (IsBmpData(head)) {
+    PixelBuffer picture = DecodeBmp(file);
+    if (!picture.isNull()) return picture;
+    file.seek(0);
+  } else if (IsGifData(head)) {
+    CheckGifComplete(file);
+  }
+  return DecodeWithToolkit(file);
+}
+
+}  // namespace
+
+QImage ReadPicture(const QString& fileName) {
+  if (IsSvgFileName(fileName)) {
+    const QByteArray document = ReadSvgDocument(fileName);
+    return RenderSvgDrawing(fileName, document, SvgDrawingSize(fileName, document));
+  }
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(fileName, file, reason)) ThrowReadError(fileName, reason);
+  try {
+    return Decode(file);
+  } catch (const DecodeError& error) {
+    ThrowReadError(fileName, error.Reason());
+  }
 }
 
 PixelBuffer ToPixelBuffer(const QImage& picture) {
@@ -51,10 +102,12 @@ namespace {
 
 QByteArray Encode(const QString& fileName, const PixelBuffer& buffer, int jpegQuality) {
   const QString extension = QFileInfo(fileName).suffix().toLower();
-  if (extension == "jpg") return EncodeWithCodec(fileName, buffer, "jpeg", jpegQuality);
+  if (extension == "jpg" || extension == "jpeg")
+    return EncodeWithCodec(fileName, buffer, "jpeg", jpegQuality);
   if (extension == "png") return EncodeWithCodec(fileName, buffer, "png", -1);
   if (extension == "gif") return EncodeGif(buffer);
-  if (extension == "tiff") return EncodeWithCodec(fileName, buffer, "tiff", -1);
+  if (extension == "tif" || extension == "tiff") return EncodeWithCodec(fileName, buffer, "tiff", -1);
+  if (extension == "webp") return EncodeWithCodec(fileName, buffer, "webp", -1);
   return EncodeWithCodec(fileName, buffer, "bmp", -1);
 }
 
@@ -72,10 +125,8 @@ QByteArray EncodeWithCodec(const QString& fileName, const QImage& picture, const
 }
 
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes) {
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) ThrowWriteError(fileName, file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    ThrowWriteError(fileName, file.errorString());
+  QString reason;
+  if (!WriteWholeFile(fileName, bytes, reason)) ThrowWriteError(fileName, reason);
 }
 
 void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jpegQuality) {

@@ -8,9 +8,20 @@
 // ".jpeg", ".png", ".gif", ".bmp", ".tif", ".tiff" (any letter case).
 bool IsImageFileName(const QString& fileName);
 
-// Reads a picture through the image codecs, in the format the file holds.
-// Throws SnipviewError with the codec's message when the file cannot be
-// decoded (unreadable, truncated, not an image, unknown format).
+// The most pixels a picture may have to be loaded: 16384 x 16384 (268 MP)
+// unless raised. A larger one is refused before any pixel memory is taken.
+constexpr qint64 kDefaultImagePixelLimit = qint64{16384} * 16384;
+qint64 ImagePixelLimit();
+// A limit of 0 or less restores the default.
+void SetImagePixelLimit(qint64 pixels);
+
+// Reads a picture from a regular file (a folder, FIFO, device or socket is
+// refused without being read). PNG, JPEG and 24-bit BMP files are decoded
+// straight into a 24-bit pixel buffer; other formats go through the
+// toolkit's codecs, SVG drawings through ReadSvgDocument at their own size.
+// Throws SnipviewError with the reason when the file cannot be read or
+// decoded: not an image, above the pixel limit, or damaged (cut short,
+// corrupt data), which is refused rather than shown in part.
 QImage ReadPicture(const QString& fileName);
 
 // Reads a picture and converts it to a 24-bit pixel buffer.
@@ -20,11 +31,12 @@ PixelBuffer ReadPixelBuffer(const QString& fileName);
 // size (transparent pixels come out as drawn over black).
 PixelBuffer ToPixelBuffer(const QImage& picture);
 
-// Writes a buffer in the format chosen by the lower-case extension: ".jpg"
-// JPEG with |jpegQuality|, ".png" PNG, ".gif" GIF, ".tiff" TIFF, anything
-// else (".bmp", ".jpeg", ".tif", ...) a Windows bitmap file. An existing file
-// is replaced only when the new one is complete; on failure SnipviewError is
-// thrown and the old file stays as it was.
+// Writes a buffer in the format the lower-case extension names: ".jpg" and
+// ".jpeg" JPEG with |jpegQuality|, ".png" PNG, ".gif" GIF, ".tif" and ".tiff"
+// TIFF, ".webp" WebP; ".bmp" and every other extension a Windows bitmap
+// file. An existing file is replaced only when the new one is complete, and
+// only a regular file is ever replaced; on failure SnipviewError is thrown
+// and the old file stays as it was.
 void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jpegQuality);
 
 // Encodes a picture with one of the toolkit's codecs ("jpeg", "png",
@@ -33,8 +45,9 @@ void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jp
 QByteArray EncodeWithCodec(const QString& fileName, const QImage& picture, const char* format,
                            int quality);
 
-// Replaces a file with the given bytes only once they are all written;
-// throws SnipviewError naming the file otherwise.
+// Replaces a regular file (or creates a new one) with the given bytes only
+// once they are all written (WriteWholeFile); throws SnipviewError naming
+// the file otherwise.
 void WriteFileAtomically(const QString& fileName, const QByteArray& bytes);
 
 // Encodes a picture as a GIF file (giflib), with a palette of at most 256

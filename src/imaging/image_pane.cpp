@@ -203,6 +203,12 @@ void ImagePane::SetBuffer(PixelBuffer picture) {
 void ImagePane::Changed() {
   FollowBufferSize();
   update();
+  emit ViewChanged();
+}
+
+void ImagePane::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit ViewChanged();
 }
 
 void ImagePane::FollowBufferSize() {

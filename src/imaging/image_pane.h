@@ -128,8 +128,14 @@ class ImagePane : public QWidget {
   // The scroll box that holds the pane, or nullptr.
   ScrollBox* Box() const;
 
+ signals:
+  // The picture or the displayed size changed, so the zoom rate and the
+  // size readouts may have.
+  void ViewChanged();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void FollowBufferSize();

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "imaging/image_file.h"
+#include "base/file_access.h"
 
 void NormalizeTo24Bit(ImagePane& pane) { pane.SetBuffer(ToPixelBuffer(pane.Buffer())); }
 
 bool LoadImageFile(const QString& fileName, ImagePane& pane) {
-  if (!QFileInfo(fileName).isFile()) return false;
+  if (!IsRegularFile(fileName)) return false;
   QImage picture = ReadPicture(fileName);
   pane.SetAutoSize(true);
   pane.SetBuffer(std::move(picture));
@@ -28,29 +29,50 @@ void ClonePane(const ImagePane& source, ImagePane& target) {
   target.SetBuffer(source.Buffer().copy());
 }
 
-PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2) {
-  const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)),
-                   QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
-  if (area.width() < 1 || area.height() < 1) return {};
-  const PixelBuffer from = ToPixelBuffer(source);
-  PixelBuffer crop = NewPixelBuffer(area.width(), area.height());
+namespace {
+
+QRect CropArea(int x1, int y1, int x2, int y2) {
+  return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2) - 1, std::max(y1, y2) - 1));
+}
+
+// Copies |area| of |from| into |crop|, which has the area's size; pixels
+// outside |from| become black.
+void CopyArea(const PixelBuffer& from, const QRect& area, PixelBuffer& crop) {
   const QRect inside = area & from.rect();
   if (inside != area) crop.fill(Qt::black);
-  if (inside.isEmpty()) return crop;
+  if (inside.isEmpty()) return;
   const size_t rowBytes = static_cast<size_t>(inside.width()) * sizeof(RGBTriple);
   for (int y = inside.top(); y <= inside.bottom(); ++y) {
-    std::memcpy(Row(crop, y - area.top()) + (inside.left() - area.left()),
-                Row(from, y) + inside.left(), rowBytes);
+    std::memcpy(Row(crop, y - area.top()) + (inside.left() - area.left()), Row(from, y) + inside.left(),
+                rowBytes);
   }
+}
+
+}  // namespace
+
+PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2) {
+  const QRect area = CropArea(x1, y1, x2, y2);
+  if (area.width() < 1 || area.height() < 1) return {};
+  PixelBuffer crop = NewPixelBuffer(area.width(), area.height());
+  CopyArea(ToPixelBuffer(source), area, crop);
   return crop;
 }
 
 void CropToPane(const ImagePane& source, ImagePane& target, int x1, int y1, int x2, int y2) {
-  PixelBuffer crop = CropBuffer(source.Buffer(), x1, y1, x2, y2);
-  if (crop.isNull()) return;
-  const QSize size = crop.size();
-  target.SetBuffer(std::move(crop));
-  target.SetDisplayedSize(size.width(), size.height());
+  const QRect area = CropArea(x1, y1, x2, y2);
+  if (area.width() < 1 || area.height() < 1) return;
+  PixelBuffer& held = target.Buffer();
+  // A target that already holds an unshared buffer of the crop's size takes
+  // the pixels in place: a fresh allocation of a large crop costs more in
+  // page faults than the copy itself.
+  const bool reuse = &source != &target && held.isDetached() && IsPixelBuffer(held) && held.size() == area.size();
+  if (reuse) {
+    CopyArea(ToPixelBuffer(source.Buffer()), area, held);
+    target.Changed();
+  } else {
+    target.SetBuffer(CropBuffer(source.Buffer(), x1, y1, x2, y2));
+  }
+  target.SetDisplayedSize(area.width(), area.height());
 }
 
 void FillPane(ImagePane& pane, int width, int height, PackedColor color) {

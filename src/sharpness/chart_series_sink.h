@@ -19,13 +19,14 @@ enum ChartSeriesIndex : int {
   kSeries1090 = 2,      // "10%~90%": the 10 % and 90 % points (points)
   kSeriesMtf = 3,       // "MTF": the MTF curve (line)
   kSeriesMtfPoints = 4, // "MTF50 & MTF30": MTF50, MTF30, MTF10 (points)
+  kSeriesEsfr = 5,      // "e-SFR": the e-SFR curve (line)
 };
-constexpr int kChartSeriesCount = 5;
+constexpr int kChartSeriesCount = 6;
 
 // Line series keep their points in ascending X, whatever order they are
 // added in; point series keep the order of adding.
 constexpr bool KeepsXAscending(int index) {
-  return index == kSeriesRawData || index == kSeriesSmooth || index == kSeriesMtf;
+  return index == kSeriesRawData || index == kSeriesSmooth || index == kSeriesMtf || index == kSeriesEsfr;
 }
 
 // Adds |added| to |series|: appended for point series; merged in ascending X

@@ -1,5 +1,7 @@
 #include "sharpness/python_check.h"
 
+#include "sharpness/python_engine.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -63,17 +65,11 @@ std::function<QStringList()> StartProgramsForOutput(const QList<QStringList>& co
   };
 }
 
-void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run, const std::function<void()>& meanwhile) {
-  // "-c" and the code are two arguments: no shell or command-line parsing
-  // stands between them and python.
-  const std::function<QStringList()> wait = run({
-      {"python", "--version"},
-      {"python", "-c", "import numpy as np; print(np.__version__)"},
-      {"python", "-c", "import sklearn; print(sklearn.__version__)"},
-  });
-  if (meanwhile) meanwhile();
-  const QStringList outputs = wait();
-  const QString version = outputs.value(0);
+void CheckEmbeddedPython(ResultLog& log, const ProgramRunner& run, PythonEngine* engine) {
+  const std::function<QStringList()> wait = run({{PythonEngine::Executable(), "--version"}});
+  const QString numpy = engine ? engine->ModuleVersion("numpy") : QString();
+  const QString sklearn = engine ? engine->ModuleVersion("sklearn") : QString();
+  const QString version = wait().value(0);
   log.Append(version);
   bool supported = false;
   for (int minor = 7; minor <= 14; ++minor)
@@ -82,6 +78,6 @@ void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run, const std:
     log.Append("Python 3.x.x not exist");
     log.Append(" MTF feature may not working properly");
   }
-  log.Append("numpy version:" + outputs.value(1));
-  log.Append("sklearn version: " + outputs.value(2));
+  log.Append("numpy version:" + numpy);
+  log.Append("sklearn version: " + sklearn);
 }

@@ -7,8 +7,10 @@
 
 #include "base/result_log.h"
 
-// The Python installations of the machine and the check of the command-line
-// "python" that the first MTF command runs.
+class PythonEngine;
+
+// The Python installations of the machine and the check of the embedded
+// interpreter that the first MTF command runs.
 
 // One Python 3 installation found on the machine.
 struct PythonInstallation {
@@ -38,9 +40,9 @@ using ProgramRunner = std::function<std::function<QStringList()>(const QList<QSt
 // Starts the commands side by side as child processes, without a shell.
 std::function<QStringList()> StartProgramsForOutput(const QList<QStringList>& commands);
 
-// The check of the command-line interpreter: "python --version", then the
-// numpy and the scikit-learn version, appended to |log| as found, with a
-// warning when the version is not 3.7 to 3.14. |meanwhile| runs while the
-// programs do.
-void CheckCommandLinePython(ResultLog& log, const ProgramRunner& run,
-                            const std::function<void()>& meanwhile = {});
+// The first-use check of the interpreter the program embeds: its program's
+// answer to "--version" (run through |run|), with a warning when the
+// version is not 3.7 to 3.14, then the numpy and the scikit-learn version
+// as the embedded interpreter itself imports them (empty without
+// |engine|), appended to |log|.
+void CheckEmbeddedPython(ResultLog& log, const ProgramRunner& run, PythonEngine* engine);

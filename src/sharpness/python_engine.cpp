@@ -4,7 +4,10 @@
 #include "sharpness/python_engine.h"
 
 #include <cfenv>
+#include <chrono>
 #include <cwchar>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -56,43 +59,96 @@ QString PythonEngine::Executable() { return QStringLiteral(SNIPVIEW_PYTHON_EXECU
 
 QString PythonEngine::BuiltVersion() { return QStringLiteral(SNIPVIEW_PYTHON_VERSION); }
 
-PythonEngine* PythonEngine::Get(QString* problem) {
-  static PythonEngine* engine = nullptr;
-  static QString startProblem;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    try {
-      // pybind11's default configuration, with three differences: the
-      // installation is found from its own program rather than from
-      // whatever "python3" comes first on PATH; neither the working folder
-      // nor the program's folder goes onto sys.path, so files lying there
-      // cannot stand in for numpy or scikit-learn; and Python installs no
-      // signal handlers, so Ctrl+C still ends the program.
-      PyConfig config;
-      PyConfig_InitIsolatedConfig(&config);
-      config.isolated = 0;
-      config.use_environment = 1;
-      config.install_signal_handlers = 0;
-      const std::wstring program = Executable().toStdWString();
-      const PyStatus status = PyConfig_SetString(&config, &config.program_name, program.c_str());
-      if (PyStatus_Exception(status)) {
-        PyConfig_Clear(&config);
-        throw std::runtime_error(status.err_msg ? status.err_msg : "cannot configure Python");
-      }
-      py::initialize_interpreter(&config, 0, nullptr, false);
-      engine = new PythonEngine;  // lives as long as the interpreter: to the end
-      const QString version = QString::fromUtf8(Py_GetVersion());
-      engine->version_ = version.section(' ', 0, 0);
-    } catch (const std::exception& error) {
-      startProblem = QString::fromUtf8(error.what());
+namespace {
+
+// The one start of the interpreter, whichever thread makes it.
+struct EngineStart {
+  std::mutex mutex;
+  bool tried = false;
+  PythonEngine* engine = nullptr;
+  QString problem;
+  std::future<void> warmUp;  // waited for at exit by its destructor
+};
+
+EngineStart& Start() {
+  static EngineStart start;
+  return start;
+}
+
+}  // namespace
+
+PythonEngine* PythonEngine::StartInterpreter(QString& problem) {
+  try {
+    // pybind11's default configuration, with three differences: the
+    // installation is found from its own program rather than from whatever
+    // "python3" comes first on PATH; neither the working folder nor the
+    // program's folder goes onto sys.path, so files lying there cannot
+    // stand in for numpy or scikit-learn; and Python installs no signal
+    // handlers, so Ctrl+C still ends the program.
+    PyConfig config;
+    PyConfig_InitIsolatedConfig(&config);
+    config.isolated = 0;
+    config.use_environment = 1;
+    config.install_signal_handlers = 0;
+    const std::wstring program = Executable().toStdWString();
+    const PyStatus status = PyConfig_SetString(&config, &config.program_name, program.c_str());
+    if (PyStatus_Exception(status)) {
+      PyConfig_Clear(&config);
+      throw std::runtime_error(status.err_msg ? status.err_msg : "cannot configure Python");
     }
+    py::initialize_interpreter(&config, 0, nullptr, false);
+    auto* engine = new PythonEngine;  // lives as long as the interpreter: to the end
+    engine->version_ = QString::fromUtf8(Py_GetVersion()).section(' ', 0, 0);
+    // The starting thread lets go of the interpreter's lock; every call
+    // takes it again for its own duration.
+    PyEval_SaveThread();
+    return engine;
+  } catch (const std::exception& error) {
+    problem = QString::fromUtf8(error.what());
+    return nullptr;
   }
-  if (!engine && problem) *problem = startProblem;
-  return engine;
+}
+
+PythonEngine* PythonEngine::Get(QString* problem) {
+  EngineStart& start = Start();
+  std::unique_lock lock(start.mutex);
+  if (start.warmUp.valid()) {
+    lock.unlock();
+    start.warmUp.wait();
+    lock.lock();
+  }
+  if (!start.tried) {
+    start.tried = true;
+    start.engine = StartInterpreter(start.problem);
+  }
+  if (!start.engine && problem) *problem = start.problem;
+  return start.engine;
+}
+
+void PythonEngine::WarmUp(const QStringList& modules) {
+  EngineStart& start = Start();
+  const std::lock_guard lock(start.mutex);
+  if (start.tried || start.warmUp.valid()) return;
+  start.tried = true;
+  start.warmUp = std::async(std::launch::async, [&start, modules] {
+    QString problem;
+    PythonEngine* engine = StartInterpreter(problem);
+    if (engine) engine->Preload(modules);
+    const std::lock_guard done(start.mutex);
+    start.engine = engine;
+    start.problem = problem;
+  });
+}
+
+bool PythonEngine::Ready() {
+  EngineStart& start = Start();
+  const std::lock_guard lock(start.mutex);
+  if (!start.warmUp.valid()) return start.tried;
+  return start.warmUp.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 void PythonEngine::AttachHostVariable(const QString& name, HostVariableHandler handler) {
+  const py::gil_scoped_acquire lock;
   try {
     const py::object type = py::module_::import("snipview_host").attr("HostVariable");
     py::object variable = type();
@@ -104,6 +160,7 @@ void PythonEngine::AttachHostVariable(const QString& name, HostVariableHandler h
 }
 
 void PythonEngine::Preload(const QStringList& modules) {
+  const py::gil_scoped_acquire lock;
   MaskFloatingPointExceptions();
   for (const QString& name : modules) {
     try {
@@ -114,7 +171,20 @@ void PythonEngine::Preload(const QStringList& modules) {
   }
 }
 
+QString PythonEngine::ModuleVersion(const QString& name) {
+  const py::gil_scoped_acquire lock;
+  MaskFloatingPointExceptions();
+  try {
+    const py::module_ module = py::module_::import(name.toUtf8().constData());
+    if (!py::hasattr(module, "__version__")) return {};
+    return QString::fromStdString(py::str(module.attr("__version__")).cast<std::string>());
+  } catch (const py::error_already_set&) {
+    return {};
+  }
+}
+
 void PythonEngine::Run(const QString& script) {
+  const py::gil_scoped_acquire lock;
   MaskFloatingPointExceptions();
   const QByteArray source = script.toUtf8();
   py::dict globals;

@@ -8,8 +8,9 @@
 
 // The embedded CPython interpreter of the process: the Python the program is
 // built against (Debian's python3, with numpy, scipy and scikit-learn). It
-// starts at the first use and stays until the process ends; everything runs
-// on the thread that started it (the user-interface thread).
+// starts at the first use, or ahead of it in the background (WarmUp), and
+// stays until the process ends. Every call takes the interpreter's lock for
+// its duration, so a call may come from any thread.
 
 // An exception raised by a script: the Python traceback as text.
 class PythonError : public SnipviewError {
@@ -26,8 +27,17 @@ class PythonEngine {
   using HostVariableHandler = std::function<void(const QString& text)>;
 
   // The interpreter, started now if it is not yet running; null when it
-  // cannot start, with the reason in |problem|.
+  // cannot start, with the reason in |problem|. While a warm-up runs, this
+  // waits for it.
   static PythonEngine* Get(QString* problem = nullptr);
+
+  // Starts the interpreter on a thread of its own and imports |modules|
+  // there, so that a later Get finds it ready; nothing happens when the
+  // interpreter was started or a warm-up asked for already.
+  static void WarmUp(const QStringList& modules);
+  // True once the interpreter has started (or failed to start) and no
+  // warm-up is running.
+  static bool Ready();
 
   // "3.11.2"
   QString Version() const { return version_; }
@@ -50,8 +60,15 @@ class PythonEngine {
   // cannot be imported is left for its script to report.
   void Preload(const QStringList& modules);
 
+  // The __version__ of module |name| as the interpreter imports it; empty
+  // when the module cannot be imported or has no version.
+  QString ModuleVersion(const QString& name);
+
  private:
   PythonEngine() = default;
+  // Starts the interpreter on the calling thread and lets go of its lock;
+  // null with the reason in |problem| when it cannot start.
+  static PythonEngine* StartInterpreter(QString& problem);
   QString version_;
 };
 

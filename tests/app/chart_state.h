@@ -8,13 +8,14 @@
 #include "app/chart_window.h"
 
 // What the chart window shows after a measurement: the series that are
-// active and the ticks of its four boxes.
+// active and the ticks of its five boxes.
 struct ChartState {
   std::array<bool, kChartSeriesCount> active;
   bool rawChart;
   bool smoothChart;
   bool tenNinety;
   bool mtf;
+  bool esfr;
 };
 
 inline void ExpectChartState(const TForm_chart& chart, const ChartState& expected) {
@@ -23,4 +24,5 @@ inline void ExpectChartState(const TForm_chart& chart, const ChartState& expecte
   EXPECT_EQ(chart.Checkbox_smooth_chart->isChecked(), expected.smoothChart);
   EXPECT_EQ(chart.checkbox1090->isChecked(), expected.tenNinety);
   EXPECT_EQ(chart.checkbox_mtf->isChecked(), expected.mtf);
+  EXPECT_EQ(chart.checkbox_esfr->isChecked(), expected.esfr);
 }

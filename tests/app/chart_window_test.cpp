@@ -50,7 +50,7 @@ TEST(ChartWindow, SeriesByIndexHaveTheirTitlesKindsAndStartStates) {
     bool active;
   } expected[kChartSeriesCount] = {
       {"RawData", false, false}, {"Smooth", false, true}, {"10%~90%", true, true},
-      {"MTF", false, true},      {"MTF50 & MTF30", true, true},
+      {"MTF", false, true},      {"MTF50 & MTF30", true, true}, {"e-SFR", false, true},
   };
   for (int i = 0; i < kChartSeriesCount; ++i) {
     SCOPED_TRACE(i);
@@ -62,10 +62,12 @@ TEST(ChartWindow, SeriesByIndexHaveTheirTitlesKindsAndStartStates) {
   EXPECT_TRUE(window.Checkbox_smooth_chart->isChecked());
   EXPECT_TRUE(window.checkbox1090->isChecked());
   EXPECT_TRUE(window.checkbox_mtf->isChecked());
+  EXPECT_TRUE(window.checkbox_esfr->isChecked());
   EXPECT_EQ(window.Checkbox_raw_data->text(), "Raw Chart");
   EXPECT_EQ(window.Checkbox_smooth_chart->text(), "Smooth Chart");
   EXPECT_EQ(window.checkbox1090->text(), "10% 90%");
   EXPECT_EQ(window.checkbox_mtf->text(), "MTF");
+  EXPECT_EQ(window.checkbox_esfr->text(), "e-SFR");
   EXPECT_EQ(window.Button4->text(), "List Raw data");
 }
 
@@ -80,6 +82,7 @@ TEST(ChartWindow, EachCheckBoxSwitchesItsSeries) {
       {w.Checkbox_smooth_chart, {1}},
       {w.checkbox1090, {2}},
       {w.checkbox_mtf, {3, 4}},
+      {w.checkbox_esfr, {5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box->objectName().toStdString());
@@ -92,7 +95,7 @@ TEST(ChartWindow, EachCheckBoxSwitchesItsSeries) {
 
 TEST(ChartWindow, AnSfrRunFillsTheSeriesAndLeavesTheStatesOfAnSfrRun) {
   TForm_chart window;
-  window.SetSeriesStates(true, false, false, true);
+  window.SetSeriesStates(true, false, false, true, true);
   SlantedEdgeShape shape;
   shape.tiltDegrees = 6;
   shape.sigma = 1.3;
@@ -102,7 +105,7 @@ TEST(ChartWindow, AnSfrRunFillsTheSeriesAndLeavesTheStatesOfAnSfrRun) {
   ChartSeriesRecord record;
   ASSERT_TRUE(RunSfrCommand(crop, QSize(800, 600), window, log).ok);
   RunSfrCommand(sameCrop, QSize(800, 600), record, log);
-  window.SetSeriesStates(false, true, true, false);
+  window.SetSeriesStates(false, true, true, false, false);
 
   for (int index : {kSeriesRawData, kSeriesSmooth, kSeries1090}) {
     SCOPED_TRACE(index);
@@ -118,7 +121,7 @@ TEST(ChartWindow, AnSfrRunFillsTheSeriesAndLeavesTheStatesOfAnSfrRun) {
   EXPECT_EQ(window.Series2->color(), QColor(Qt::blue));
   EXPECT_EQ(window.Series3->color(), ToQColor(clGreen));
   EXPECT_EQ(window.Series3->borderColor(), QColor(Qt::red));
-  ExpectChartState(window, {{false, true, true, false, false}, false, true, true, false});
+  ExpectChartState(window, {{false, true, true, false, false, false}, false, true, true, false, false});
   // The axes fit the active series: the normalised curve.
   EXPECT_EQ(window.BottomAxis->min(), record.At(kSeriesSmooth).points.front().X);
   EXPECT_EQ(window.BottomAxis->max(), record.At(kSeriesSmooth).points.back().X);

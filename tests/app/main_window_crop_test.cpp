@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -253,9 +255,13 @@ TEST_F(CropAreaTest, WheelZoomsThePaneUnderTheMouseAndAltScalesTheWindow) {
   EXPECT_TRUE(W().FormMouseWheel(-120, inCrop, Qt::NoModifier));
   EXPECT_EQ(W().Snipview->Hint(), Fmt("%3.2f%%", 100 / 1.1));
 
-  const int width = W().width();
+  // Alt with the wheel scales the window, as far as the screen allows.
+  const int screenWidth = W().screen()->availableGeometry().width();
+  W().resize(screenWidth / 2, W().height());
   EXPECT_TRUE(W().FormMouseWheel(120, inCrop, Qt::AltModifier));
-  EXPECT_NEAR(W().width(), width * 1.2, 2);
+  EXPECT_NEAR(W().width(), screenWidth / 2 * 1.2, 2);
+  for (int i = 0; i < 5; ++i) W().FormMouseWheel(120, inCrop, Qt::AltModifier);
+  EXPECT_EQ(W().width(), screenWidth);
 }
 
 TEST_F(CropAreaTest, CleanMarkClearsMarksLogAndLastMeasurement) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <vector>
+#include <functional>
+#include <QPushButton>
+#include <QFontMetrics>
+#include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,6 +215,89 @@ TEST_F(ExchangeTest, TheLogMovesIntoPanel2WhenThePanelIsWide) {
   W().Panel1Resize();
   EXPECT_EQ(log(), W().Splitter2);
   EXPECT_DOUBLE_EQ(W().CropRate, static_cast<double>(W().Snipview->DisplayedWidth()) / 20);
+}
+
+// ------------------------------------------------------------------ layout
+
+// The least log lines and crop-pane height the right panel keeps.
+struct LeastRoom {
+  int logLines;
+  int cropHeight;
+};
+
+// The panes and the log lines scroll inside their boxes.
+bool InsideScrollBox(const QWidget* widget, const QWidget* window) {
+  for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
+    const auto* box = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+    if (box && box->viewport() == up) return true;
+  }
+  return false;
+}
+
+// Every visible control lies inside the window, every button's caption fits
+// its button, and the log and the crop pane keep their room.
+void ExpectLayoutHolds(TForm_Main& w, LeastRoom least) {
+  const QRect window = w.rect();
+  for (QWidget* child : w.findChildren<QWidget*>()) {
+    if (child->isWindow() || !child->isVisibleTo(&w)) continue;
+    if (InsideScrollBox(child, &w)) continue;
+    const QRect place(child->mapTo(&w, QPoint(0, 0)), child->size());
+    EXPECT_TRUE(window.contains(place)) << child->objectName().toStdString() << " of "
+                                        << child->metaObject()->className() << " at " << place.x() << ","
+                                        << place.y() << " " << place.width() << "x" << place.height();
+  }
+  for (QPushButton* button : w.findChildren<QPushButton*>()) {
+    if (!button->isVisibleTo(&w)) continue;
+    EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->contentsRect().width() - 4)
+        << button->objectName().toStdString();
+  }
+  const int lineHeight = QFontMetrics(w.ListBox1->font()).lineSpacing();
+  EXPECT_GE(w.ListBox1->viewport()->height(), least.logLines * lineHeight);
+  EXPECT_GE(w.ScrollBox2->height(), least.cropHeight);
+}
+
+TEST(LayoutTest, ScalingAndResizingKeepEveryControlWhole) {
+  const struct {
+    const char* what;
+    QSize size;
+    std::vector<std::function<void(TForm_Main&)>> steps;
+    LeastRoom least;
+  } cases[] = {
+      {"least size", {800, 750}, {}, {6, 120}},
+      {"design size", {1708, 1119}, {}, {12, 300}},
+      {"scaled up", {800, 750}, {[](TForm_Main& w) { w.Action_scaleby_upExecute(); }}, {6, 120}},
+      {"up, resize, down", {800, 750},
+       {[](TForm_Main& w) { w.Action_scaleby_upExecute(); }, [](TForm_Main& w) { w.resize(1100, 950); },
+        [](TForm_Main& w) { w.Action_scaleby_downExecute(); }},
+       {6, 120}},
+      {"twice up, back to the least size", {800, 750},
+       {[](TForm_Main& w) { w.Action_scaleby_upExecute(); }, [](TForm_Main& w) { w.Action_scaleby_upExecute(); },
+        [](TForm_Main& w) { w.resize(800, 750); }},
+       {6, 120}},
+      {"twice down", {1708, 1119},
+       {[](TForm_Main& w) { w.Action_scaleby_downExecute(); }, [](TForm_Main& w) { w.Action_scaleby_downExecute(); }},
+       {6, 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MainWindowFixture f;
+    f.window->resize(c.size);
+    QApplication::processEvents();
+    for (const auto& step : c.steps) {
+      step(*f.window);
+      QApplication::processEvents();
+    }
+    ExpectLayoutHolds(*f.window, c.least);
+  }
+}
+
+TEST(LayoutTest, AppendedLinesScrollIntoView) {
+  MainWindowFixture f;
+  TForm_Main& w = *f.window;
+  for (int i = 0; i < 200; ++i) w.Append(QString("line %1").arg(i));
+  QApplication::processEvents();
+  QListWidgetItem* last = w.ListBox1->item(w.ListBox1->count() - 1);
+  EXPECT_TRUE(w.ListBox1->viewport()->rect().contains(w.ListBox1->visualItemRect(last)));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/recent_files.h"
 #include "app/styles.h"
 #include "app/window_settings.h"
+#include "base/file_access.h"
 #include "base/settings_location.h"
 #include "app_test_support.h"
 #include "base/ini_file.h"
@@ -88,8 +89,10 @@ TEST(StartTest, FirstStartWithoutSettingsFile) {
   MainWindowFixture f;
   const TForm_Main& w = *f.window;
 
-  EXPECT_EQ(w.pos(), QPoint(0, 0));
-  EXPECT_EQ(w.size(), QSize(800, 750));
+  // The design size as far as the screen allows, centred.
+  const WindowPlacement first = FirstStartPlacement(QGuiApplication::primaryScreen()->availableGeometry());
+  EXPECT_EQ(w.pos(), QPoint(first.left, first.top));
+  EXPECT_EQ(w.size(), QSize(first.width, first.height));
   EXPECT_TRUE(ItemTexts(w.StyleMenu, true).isEmpty());
   QStringList captions = ItemTexts(w.StyleMenu);
   EXPECT_GE(captions.size(), 6);
@@ -138,6 +141,21 @@ TEST(PlaceMainWindowTest, HoldsTheWindowOnTheDesktop) {
   for (const auto& c : cases) EXPECT_EQ(PlaceMainWindow(c.saved, desktop), c.expected) << c.what;
 }
 
+TEST(PlaceMainWindowTest, FirstStartOpensAtTheDesignSizeAsFarAsTheScreenAllows) {
+  const struct {
+    const char* what;
+    QRect available;
+    WindowPlacement expected;
+  } cases[] = {
+      {"1920 x 1200 with a panel", {0, 0, 1920, 1160}, {106, 58, 1708, 1044}},
+      {"large screen", {0, 0, 3840, 2160}, {1066, 520, 1708, 1119}},
+      {"second screen", {1920, 0, 2560, 1440}, {1920 + 426, 160, 1708, 1119}},
+      {"small screen", {0, 0, 1024, 768}, {51, 9, 921, 750}},
+      {"smaller than the least size", {0, 20, 640, 480}, {0, 20, 800, 750}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FirstStartPlacement(c.available), c.expected) << c.what;
+}
+
 TEST(SettingsTest, SavedPlaceIsHeldOnTheDesktopAndNonsenseIsReportedNotLost) {
   MainWindowFixture f({}, false);
   f.window.reset();  // gone without closing, so it saves nothing over the file
@@ -169,6 +187,18 @@ TEST(SettingsFilesTest, BesideTheProgramOrInTheUserConfiguration) {
   TempFolder folder;
   EXPECT_TRUE(FolderIsWritable(folder.Path("")));
   EXPECT_FALSE(FolderIsWritable(folder.Path("missing")));
+}
+
+TEST(SettingsFilesTest, ShippedDataBesideTheProgramOrInstalledUnderShare) {
+  TempFolder folder;
+  for (const char* sub : {"build/help", "prefix/share/snipview/help", "prefix/bin"}) QDir().mkpath(folder.Path(sub));
+  folder.WriteFile("build/help/page_7.html", "beside");
+  folder.WriteFile("prefix/share/snipview/help/page_7.html", "installed");
+  EXPECT_EQ(ProgramDataFile(folder.Path("build"), "help/page_7.html"), folder.Path("build/help/page_7.html"));
+  EXPECT_EQ(ProgramDataFile(folder.Path("prefix/bin"), "help/page_7.html"),
+            folder.Path("prefix/share/snipview/help/page_7.html"));
+  // Found nowhere: the place beside the program, which the message names.
+  EXPECT_EQ(ProgramDataFile(folder.Path("prefix/bin"), "help/other.html"), folder.Path("prefix/bin/help/other.html"));
 }
 
 // ------------------------------------------------------------------ styles
@@ -254,6 +284,24 @@ TEST(RecentFilesListTest, ReadingStopsAtTheFirstEmptyLine) {
   WriteRecentFiles(folder.Path("written"), paths);
   EXPECT_EQ(ReadFileBytes(folder.Path("written")), QString("/tmp/Bild ä.png\n/tmp/b.png\n").toUtf8());
   EXPECT_TRUE(ErrorMessageOf([&] { WriteRecentFiles(folder.Path("no/such/folder"), paths); }).has_value());
+
+  // A name that is not UTF-8 is kept as its bytes.
+  const QByteArray raw = "/tmp/bad\xff\xfename.png\n";
+  const QString list = folder.WriteFile("raw", raw);
+  const QStringList read = ReadRecentFiles(list);
+  ASSERT_EQ(read.size(), 1);
+  EXPECT_EQ(PathBytes(read[0]), raw.chopped(1));
+  WriteRecentFiles(folder.Path("raw again"), read);
+  EXPECT_EQ(ReadFileBytes(folder.Path("raw again")), raw);
+}
+
+TEST(RecentFilesTest, TheMenuShowsANewEntryAtOnceAlsoWhenTheListCannotBeWritten) {
+  MainWindowFixture f;
+  const QString a = f.WriteImage("a.png", 30, 20);
+  f.window->RecentFilesPath = a + "/no/such/folder/list";  // under a file: never writable
+  f.prompts->openAnswers = {a};
+  f.window->Action_load_fileExecute();
+  EXPECT_EQ(ItemTexts(f.window->RecentMenu), (QStringList{"1 " + a}));
 }
 
 TEST(RecentFilesTest, LoadingTheSameFileThreeTimesKeepsOneEntryAtTheTop) {
@@ -548,6 +596,29 @@ TEST(LoadFileTest, UnreadableChoiceReachesTheUserAndLeavesTheMainImage) {
   EXPECT_EQ(w.RecentFiles.size(), 1);
 }
 
+// A damaged file (here a PNG cut in half) is refused: the message is shown
+// and logged, and the main image stays as it was.
+TEST(LoadFileTest, DamagedFileIsLoggedAndLeavesTheMainImage) {
+  MainWindowFixture f;
+  TForm_Main& w = *f.window;
+  const QString good = f.WriteImage("good.png", 30, 20);
+  QImage noise(64, 64, QImage::Format_RGB32);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) noise.setPixel(x, y, qRgb(x * 37 % 256, y * 91 % 256, (x * y) % 256));
+  const QString whole = f.folder.Path("whole.png");
+  ASSERT_TRUE(noise.save(whole));
+  const QByteArray bytes = ReadFileBytes(whole);
+  const QString cut = f.folder.WriteFile("cut.png", bytes.left(bytes.size() / 2));
+  f.prompts->openAnswers = {good, cut};
+  w.Command("Action_load_file")->trigger();
+  const PixelBuffer before = w.Image1->Buffer().copy();
+  w.Command("Action_load_file")->trigger();
+  ASSERT_EQ(f.prompts->errors.size(), 1);
+  EXPECT_TRUE(f.prompts->errors[0].contains("premature end of the PNG file")) << f.prompts->errors[0].toStdString();
+  EXPECT_EQ(w.LogLines().last(), f.prompts->errors[0]);
+  EXPECT_EQ(w.Image1->Buffer(), before);
+}
+
 TEST(LoadFileTest, FileToImage2LoadsTheMaskAndLeavesTheTitle) {
   MainWindowFixture f;
   TForm_Main& w = *f.window;
@@ -618,12 +689,13 @@ TEST(SavePaneTest, EachCommandWritesItsOwnPane) {
   EXPECT_TRUE(f.prompts->questions.isEmpty());
 }
 
-TEST(SavePaneTest, CropPaneSavedUnderAJpegNameIsAWindowsBitmap) {
+// The file holds the format its name claims.
+TEST(SavePaneTest, CropPaneSavedUnderAJpegNameIsAJpegFile) {
   MainWindowFixture f;
   const QString path = f.folder.Path("x.jpeg");
   f.prompts->saveAnswers = {path};
   f.window->saveSnipviewassnipviewbmp1Click();
-  EXPECT_TRUE(ReadFileBytes(path).startsWith("BM"));
+  EXPECT_TRUE(ReadFileBytes(path).startsWith("\xFF\xD8\xFF"));
 }
 
 TEST(SavePaneTest, OverwriteOnlyWhenAnsweredYes) {

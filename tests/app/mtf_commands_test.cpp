@@ -22,8 +22,13 @@
 
 namespace {
 
-const QStringList kCheckLines = {"Loading Python Module, Please wait.", "Python 3.11.2\n",
-                                 "numpy version:1.24.2\n", "sklearn version: 1.2.1\n"};
+// The first-use lines: the scripted program answer and the versions the
+// embedded interpreter imports.
+QStringList CheckLines() {
+  PythonEngine* engine = PythonEngine::Get();
+  return {"Loading Python Module, Please wait.", "Python 3.11.2\n", "numpy version:" + engine->ModuleVersion("numpy"),
+          "sklearn version: " + engine->ModuleVersion("sklearn")};
+}
 
 // A 400 x 300 grey picture at zoom 1 with a blurred edge tilted 6° in the
 // 100 x 100 square at (150, 100). The first-use check gets scripted
@@ -38,8 +43,8 @@ class MtfWindowTest : public ::testing::Test {
     W().Clear();
     Mtf().RunPythonCheck = [this](const QList<QStringList>& commands) {
       checkRuns += 1;
-      EXPECT_EQ(commands.size(), 3);
-      return [] { return QStringList{"Python 3.11.2\n", "1.24.2\n", "1.2.1\n"}; };
+      EXPECT_EQ(commands.size(), 1);
+      return [] { return QStringList{"Python 3.11.2\n"}; };
     };
   }
   TForm_Main& W() { return *f.window; }
@@ -82,7 +87,7 @@ TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
   QTest::mouseClick(Mtf().Button_MTF, Qt::LeftButton);
 
   MtfResults expected;
-  QStringList lines = kCheckLines;
+  QStringList lines = CheckLines();
   lines << ExpectedLines(region, expected);
   EXPECT_EQ(WithoutTime(W().LogLines()), WithoutTime(lines));
   EXPECT_TRUE(W().LogLines().at(4).contains(QRegularExpression(R"(^caculate MTF spent \d+\.\d{6} s$)")));
@@ -99,7 +104,7 @@ TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
   TForm_chart* chart = CommandsOf<SharpnessCommands>(W()).Form_chart;
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
-  ExpectChartState(*chart, {{false, false, false, true, true}, false, false, false, true});
+  ExpectChartState(*chart, {{false, false, false, true, true, true}, false, false, false, true, true});
   EXPECT_EQ(chart->SeriesPoints(kSeriesMtf).size(), 221u);
   const std::vector<float_XY0> points = chart->SeriesPoints(kSeriesMtfPoints);
   ASSERT_EQ(points.size(), 3u);
@@ -119,7 +124,7 @@ TEST_F(MtfWindowTest, AFailureShowsItsMessageAndLogsCalculateMtfFail) {
   W().LastMeasurement = "Button_SFR_CALC";
   W().Clear();
   Mtf().Action_MTFExecute();
-  QStringList lines = kCheckLines;
+  QStringList lines = CheckLines();
   lines << "Calculate MTF Fail" << "-------------------------------";
   EXPECT_EQ(W().LogLines(), lines);
   EXPECT_EQ(f.prompts->errors, QStringList{"The edge average color sum is 0, not a valid MTF pattern"});
@@ -159,10 +164,24 @@ TEST_F(MtfWindowTest, TheMtfPythonPageMakesTheWindowWhichMeasuresWhenItBecomesAc
   TMTF_Python_Form* form = Mtf().MTF_Python_Form;
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(W().LogLines(), kCheckLines);  // the measurement logs nothing
+  EXPECT_EQ(W().LogLines(), CheckLines());  // the measurement logs nothing
   for (int i = 0; i < 200 && form->Memo1->toPlainText().isEmpty(); ++i) QTest::qWait(10);
   EXPECT_EQ(form->Memo1->toPlainText(), "Sucess");
-  EXPECT_EQ(W().LogLines(), kCheckLines);
+  EXPECT_EQ(W().LogLines(), CheckLines());
+}
+
+// The program starts the interpreter in the background once its window
+// shows (QTRY_VERIFY runs the event loop while it waits), and the first
+// MTF finds the interpreter with the scripts' modules imported.
+TEST(MtfWarmUp, StartsTheInterpreterInTheBackgroundWithTheScriptsModules) {
+  WarmUpMtfInterpreter();
+  QTRY_VERIFY_WITH_TIMEOUT(PythonEngine::Ready(), 60000);
+  PythonEngine* engine = PythonEngine::Get();
+  ASSERT_NE(engine, nullptr);
+  EXPECT_NO_THROW(engine->Run("import sys\n"
+                              "assert {'numpy', 'sklearn.model_selection', 'scipy.fftpack'} <= set(sys.modules)\n"));
+  WarmUpMtfInterpreter();  // a second call changes nothing
+  EXPECT_EQ(PythonEngine::Get(), engine);
 }
 
 }  // namespace

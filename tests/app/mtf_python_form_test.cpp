@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTest>
 #include <functional>
 
@@ -54,23 +55,33 @@ TEST(PythonInstallations, ThePrograms3NOfTheFoldersAfterTheBuiltInOne) {
 
 // ---------------------------------------------------------------- the first-use check
 
-TEST(CheckCommandLinePython, LogsTheVersionsAndWarnsOutside37To314) {
-  const QList<QStringList> expectedCommands = {
-      {"python", "--version"},
-      {"python", "-c", "import numpy as np; print(np.__version__)"},
-      {"python", "-c", "import sklearn; print(sklearn.__version__)"},
-  };
+// The version that the interpreter program itself prints for a module.
+QString ProgramModuleVersion(const QString& module) {
+  QProcess python;
+  python.start(PythonEngine::Executable(), {"-c", QString("import %1; print(%1.__version__)").arg(module)});
+  python.waitForFinished();
+  return QString::fromLocal8Bit(python.readAllStandardOutput()).trimmed();
+}
+
+TEST(CheckEmbeddedPython, AsksTheEmbeddedInterpreterAndItsOwnProgram) {
+  PythonEngine* engine = PythonEngine::Get();
+  ASSERT_NE(engine, nullptr);
+  const QString numpy = ProgramModuleVersion("numpy");
+  const QString sklearn = ProgramModuleVersion("sklearn");
+  ASSERT_FALSE(numpy.isEmpty());
+  ASSERT_FALSE(sklearn.isEmpty());
   const struct {
     const char* name;
-    QStringList outputs;
+    QString versionAnswer;
+    PythonEngine* engine;
     QStringList lines;
   } cases[] = {
-      {"3.11", {"Python 3.11.2\n", "1.24.2\n", "1.2.1\n"},
-       {"Python 3.11.2\n", "numpy version:1.24.2\n", "sklearn version: 1.2.1\n"}},
-      {"3.6", {"Python 3.6.8\n", "1.19.5\n", "0.24.2\n"},
+      {"3.11", "Python 3.11.2\n", engine,
+       {"Python 3.11.2\n", "numpy version:" + numpy, "sklearn version: " + sklearn}},
+      {"3.6", "Python 3.6.8\n", engine,
        {"Python 3.6.8\n", "Python 3.x.x not exist", " MTF feature may not working properly",
-        "numpy version:1.19.5\n", "sklearn version: 0.24.2\n"}},
-      {"no python", {"", "", ""},
+        "numpy version:" + numpy, "sklearn version: " + sklearn}},
+      {"no interpreter", "", nullptr,
        {"", "Python 3.x.x not exist", " MTF feature may not working properly", "numpy version:",
         "sklearn version: "}},
   };
@@ -78,22 +89,23 @@ TEST(CheckCommandLinePython, LogsTheVersionsAndWarnsOutside37To314) {
     SCOPED_TRACE(c.name);
     StringListLog log;
     QList<QStringList> commands;
-    QStringList order;
-    CheckCommandLinePython(
+    CheckEmbeddedPython(
         log,
         [&](const QList<QStringList>& run) {
           commands = run;
-          order << "start";
-          return [&] {
-            order << "wait";
-            return c.outputs;
-          };
+          return [&] { return QStringList{c.versionAnswer}; };
         },
-        [&] { order << "meanwhile"; });
-    EXPECT_EQ(commands, expectedCommands);
-    EXPECT_EQ(order, (QStringList{"start", "meanwhile", "wait"}));
+        c.engine);
+    EXPECT_EQ(commands, (QList<QStringList>{{PythonEngine::Executable(), "--version"}}));
     EXPECT_EQ(log.Lines(), c.lines);
   }
+}
+
+TEST(CheckEmbeddedPython, TheRealProgramAnswersWithTheEmbeddedVersion) {
+  StringListLog log;
+  CheckEmbeddedPython(log, StartProgramsForOutput, PythonEngine::Get());
+  ASSERT_FALSE(log.Lines().isEmpty());
+  EXPECT_EQ(log.Lines().first().trimmed(), "Python " + PythonEngine::BuiltVersion());
 }
 
 TEST(StartProgramsForOutput, PassesEachArgumentAsItIsAndReadsStandardOutput) {

@@ -16,6 +16,7 @@
 #include "app/sharpness_commands.h"
 #include "imaging/pane_ops.h"
 #include "app/chart_window.h"
+#include "sharpness/esfr.h"
 #include "sharpness/sfr.h"
 #include "sharpness/slanted_edge.h"
 
@@ -85,7 +86,7 @@ TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {
   TForm_chart* chart = Sharpness().Form_chart;
   ASSERT_NE(chart, nullptr);
   EXPECT_TRUE(chart->isVisible());
-  ExpectChartState(*chart, {{false, true, true, false, false}, false, true, true, false});
+  ExpectChartState(*chart, {{false, true, true, false, false, false}, false, true, true, false, false});
   EXPECT_EQ(chart->SeriesPoints(kSeriesSmooth).size(), record.At(kSeriesSmooth).points.size());
   EXPECT_EQ(chart->SeriesPoints(kSeries1090).size(), 2u);
 
@@ -133,6 +134,51 @@ TEST_F(SharpnessWindowTest, EveryCropCommitRunsTheSfrAgain) {
   EXPECT_EQ(CountLines(" 400x 300 pixels (WxH)"), 2);
   EXPECT_EQ(CountLines("-------------------------------"), 2) << W().LogLines().join(" | ").toStdString();
   EXPECT_EQ(W().Snipview->Buffer().height(), 79);  // the new region, narrowed
+}
+
+// ---------------------------------------------------------------- e-SFR
+
+TEST_F(SharpnessWindowTest, TheEsfrButtonLogsItsLinesAndPlotsBesideTheMtf) {
+  Crop(150, 100, 100, 100);
+  const PixelBuffer region = W().Snipview->Buffer();
+  // A described MTF curve from before stays beside the new one.
+  TForm_chart* chart = Sharpness().SharpnessChart();
+  chart->AddPoints(kSeriesMtf, {{0, 1}, {0.5, 0.2}}, clSeriesDefault);
+  QTest::mouseClick(Sharpness().Button_ESFR, Qt::LeftButton);
+
+  const EsfrResult expected = MeasureEsfr(region);
+  ASSERT_TRUE(expected.Ok());
+  StringListLog lines;
+  ReportEsfr(expected, EsfrChannel::Luma, QSize(100, 100), 300, lines);
+  EXPECT_EQ(W().LogLines(), lines.Lines());
+  EXPECT_EQ(W().ListBox1->currentRow(), W().LogLines().size() - 1);
+  EXPECT_EQ(W().LastMeasurement, "Button_ESFR");
+  EXPECT_EQ(W().Snipview->Buffer(), region);  // measured, not turned or narrowed
+
+  EXPECT_TRUE(chart->isVisible());
+  ExpectChartState(*chart, {{false, false, false, true, true, true}, false, false, false, true, true});
+  const std::vector<float_XY0> curve = chart->SeriesPoints(kSeriesEsfr);
+  ASSERT_EQ(curve.size(), expected.curve.size());
+  for (size_t i = 0; i < curve.size(); ++i) EXPECT_EQ(curve[i].Y, expected.curve[i].Y);
+  EXPECT_EQ(chart->SeriesPoints(kSeriesMtf).size(), 2u);
+}
+
+TEST_F(SharpnessWindowTest, EveryCropCommitRunsTheEsfrAgainAndAFailureEmptiesTheCurve) {
+  Crop(150, 100, 100, 100);
+  W().Command("Action_ESFR")->trigger();
+  ASSERT_EQ(CountLines("-------------------------------"), 1);
+  W().Action_crap_moveExecute(2, 0);  // still on the edge
+  EXPECT_EQ(CountLines("-------------------------------"), 2);
+  EXPECT_EQ(CountLines("e-SFR (ISO 12233) on 100x100 pixels, luma"), 2);
+  EXPECT_EQ(Sharpness().Form_chart->SeriesPoints(kSeriesEsfr).size(), 101u);
+
+  W().Clear();
+  Crop(20, 20, 60, 60);  // uniform grey: the next run fails
+  EXPECT_EQ(W().LogLines(), QStringList({"", "e-SFR (ISO 12233) on 60x60 pixels, luma",
+                                         "e-SFR fail: no edge in the crop area",
+                                         "-------------------------------"}));
+  EXPECT_TRUE(Sharpness().Form_chart->SeriesPoints(kSeriesEsfr).empty());
+  EXPECT_EQ(W().LastMeasurement, "Button_ESFR");
 }
 
 TEST_F(SharpnessWindowTest, TheMeasurementLeavesTheKeyboardWithTheCropPad) {
@@ -216,6 +262,7 @@ TEST(SharpnessWindowStart, MenuEntries) {
   } entries[] = {
       {"Action_SFR", "SFR (10~90% rising pixel)", "Menu Sharpness test"},
       {"Also_Mark_SFR_result_on_picture", "Also_Mark_SFR_result_on_picture", "Menu Sharpness test"},
+      {"Action_ESFR", "e-SFR (ISO 12233)", "Menu Sharpness test"},
       {"Action_SFR_popup", "SFR (10~90% rising pix)", "PopupMenu2"},
       {"FSRChart1", "FSR Chart", "Menu &Window"},
   };
@@ -233,6 +280,7 @@ TEST(SharpnessWindowStart, MenuEntries) {
   EXPECT_EQ(qobject_cast<QMenu*>(sharpness->parent())->objectName(), "Menu Image Inspection");
   EXPECT_EQ(CommandsOf<SharpnessCommands>(*f.window).Button_SFR_CALC->text(), "SFR");
   EXPECT_EQ(CommandsOf<SharpnessCommands>(*f.window).Button3->text(), "chart");
+  EXPECT_EQ(CommandsOf<SharpnessCommands>(*f.window).Button_ESFR->text(), "e-SFR");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "test_support.h"
 
 namespace {
@@ -341,3 +342,28 @@ TEST(IniFileTest, FailedWriteLeavesTheOldFileUntouched) {
 }
 
 }  // namespace
+
+// Many keys written at once leave exactly what writing them one by one
+// leaves, new sections and keys in a file that has others included.
+TEST(IniFileBatchTest, WriteStringsEqualsWritingKeyByKey) {
+  TempFolder folder;
+  const QByteArray start = "; kept\n[B]\nold=1\n\n[A]\nx=2\n";
+  const std::vector<IniEntry> entries = {
+      {"A", "y", "3"}, {"C", "k( 1)", "4, 5"}, {"B", "old", "6"}, {"C", "k( 2)", "7"}, {"a", "Y", "8"}};
+  const QString one = folder.WriteFile("one.ini", start);
+  const QString all = folder.WriteFile("all.ini", start);
+  for (const IniEntry& e : entries) IniFile(one).WriteString(e.section, e.key, e.value);
+  IniFile(all).WriteStrings(entries);
+  EXPECT_EQ(ReadFileBytes(all), ReadFileBytes(one));
+}
+
+TEST(PathBytesTest, EveryByteSequenceSurvivesTheRoundTrip) {
+  const QByteArray cases[] = {
+      "plain.png", "b\xc3\xa4r.png", "bad\xff\xfename.png", "\xc3", "\xe2\x82", "\xed\xa0\x80",  // a surrogate
+      "\xf4\x90\x80\x80", "\xc0\xaf", "\xf0\x9f\x98\x80.png"};
+  for (const QByteArray& bytes : cases) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    EXPECT_EQ(PathBytes(PathFromBytes(bytes)), bytes);
+  }
+  EXPECT_EQ(PathFromBytes("b\xc3\xa4r"), QString::fromUtf8("b\xc3\xa4r"));
+}

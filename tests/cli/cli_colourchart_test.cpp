@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <nlohmann/json.hpp>
 
+#include "base/file_access.h"
 #include "base/ini_file.h"
 #include "cli_test_support.h"
 #include "colourchart/chart_reference.h"
@@ -80,13 +85,25 @@ TEST_F(CliChartTest, NoSaveWritesNothingAndJsonCarriesTheFigures) {
 }
 
 TEST_F(CliChartTest, FailuresKeepTheLinesLoggedBeforeThem) {
-  // A result file that cannot be written: stops at the first write.
-  ASSERT_TRUE(QDir(folder.Path(".")).mkdir("cam0.png.inf"));
+  // A result file that cannot be written (the file size limit stands in
+  // for a full disk): every line is printed, the reason goes to stderr, the
+  // run fails and the old file stays as it was.
+  const QByteArray old = "[Notes]\r\nshift=night\r\n";
+  folder.WriteFile("cam0.png.inf", old);
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   const CliRun blocked = Run({"--crop", "50,50,1200,800", "colorchecker", image});
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
   EXPECT_EQ(blocked.status, 1);
   QStringList lines = blocked.out.split('\n', Qt::SkipEmptyParts);
-  EXPECT_TRUE(lines.at(lines.size() - 2).startsWith("Delat_C00_1 = "));
-  EXPECT_TRUE(lines.last().startsWith("Cannot write the file")) << lines.last().toStdString();
+  EXPECT_TRUE(lines.last().startsWith("delta_C00_avg = ")) << lines.last().toStdString();
+  EXPECT_TRUE(blocked.err.contains("Cannot write the file")) << blocked.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
 
   // A grid the measurement cannot number.
   const QString wide = folder.WriteFile("wide.ini", "[color checker0]\ncolor X=8\n");
@@ -98,7 +115,15 @@ TEST_F(CliChartTest, FailuresKeepTheLinesLoggedBeforeThem) {
   EXPECT_TRUE(lines.last().contains("cannot be measured"));
 }
 
+// Special files are never read, written or replaced: they are named for
+// what they are (a FIFO would block a reader for ever).
 TEST_F(CliChartTest, UnreadableInputIsBadUsage) {
+  const QString fifo = folder.Path("pipe.png");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  // An image whose result file name is taken by a folder.
+  const QString folderImage = folder.Path("shot.png");
+  ASSERT_TRUE(QFile::copy(image, folderImage));
+  ASSERT_TRUE(QDir(folder.Path(".")).mkdir("shot.png.inf"));
   const struct {
     QStringList arguments;
     const char* message;
@@ -109,6 +134,14 @@ TEST_F(CliChartTest, UnreadableInputIsBadUsage) {
        "no section [color checker7]"},
       {{"--settings", settings, "draw-reference", "0", "10", folder.Path("o.png")}, "WIDTH must be"},
       {{"--settings", settings, "--crop", "0,0,2000,10", "chart-bounds", image}, "reaches outside"},
+      {{"--settings", settings, "chart-bounds", folder.Path(".")}, "it is a folder"},
+      {{"--settings", settings, "chart-bounds", "/dev/null"}, "it is a device"},
+      {{"--settings", settings, "chart-bounds", fifo}, "it is a FIFO"},
+      {{"--settings", fifo, "colorchecker", "--no-save", image}, "it is a FIFO"},
+      {{"--settings", settings, "colorchecker", folderImage}, "it is a folder"},
+      {{"--settings", settings, "draw-reference", "10", "10", fifo}, "it is a FIFO"},
+      {{"--settings", settings, "draw-reference", "10", "10", "/dev/full"}, "it is a device"},
+      {{"--settings", settings, "draw-reference", "10", "10", folder.Path(".")}, "it is a folder"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunTool(c.arguments);
@@ -117,6 +150,8 @@ TEST_F(CliChartTest, UnreadableInputIsBadUsage) {
     EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
   }
   EXPECT_FALSE(QFile::exists(folder.Path("o.png")));
+  EXPECT_EQ(KindOfFile(fifo), FileKind::Fifo);
+  EXPECT_EQ(KindOfFile("/dev/full"), FileKind::Device);
 }
 
 TEST_F(CliChartTest, ChartBoundsLine) {

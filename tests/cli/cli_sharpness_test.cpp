@@ -9,6 +9,7 @@
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
 #include "sharpness/chart_series_sink.h"
+#include "sharpness/esfr.h"
 #include "sharpness/sfr.h"
 #include "sharpness/slanted_edge.h"
 #include "test_support.h"
@@ -92,6 +93,67 @@ TEST_F(SfrCliTest, BadUsageExitsTwo) {
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_FALSE(run.err.isEmpty());
   }
+}
+
+// ---------------------------------------------------------------- esfr
+
+using EsfrCliTest = SfrCliTest;
+
+TEST_F(EsfrCliTest, PrintsTheLinesOfTheWindowCommand) {
+  const CliRun run = RunTool({"esfr", "--crop", "150,60,100,100", imagePath_});
+  ASSERT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+  StringListLog log;
+  ReportEsfr(MeasureEsfr(CropBuffer(image_, 150, 60, 250, 160)), EsfrChannel::Luma, QSize(100, 100),
+             image_.height(), log);
+  EXPECT_EQ(run.out, log.Lines().join('\n') + '\n');
+  EXPECT_EQ(log.Lines().value(1), "e-SFR (ISO 12233) on 100x100 pixels, luma");
+  EXPECT_TRUE(run.err.isEmpty());
+}
+
+TEST_F(EsfrCliTest, JsonCarriesTheFiguresTheCurveAndTheEsf) {
+  const CliRun run = RunTool({"--json", "esfr", "--channel", "g", "--crop", "150,60,100,100", imagePath_});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  const auto record = nlohmann::json::parse(run.out.toStdString());
+  EXPECT_EQ(record["command"], "esfr");
+  EXPECT_EQ(record["ok"], true);
+  const auto& values = record["values"];
+  EXPECT_EQ(values["channel"], "g");
+  EXPECT_TRUE(values["failure"].is_null());
+  EXPECT_EQ(values["orientation"], "vertical");
+  EXPECT_NEAR(values["angle"].get<double>(), 7, 0.05);
+  const double mtf50 = values["mtf50"];
+  // LW/PH on the whole image's 200 rows; the line shows the same figures.
+  EXPECT_NEAR(values["lwph50"].get<double>(), mtf50 * 2 * 200, 1e-9);
+  EXPECT_EQ(record["lines"][2], Fmt("e-SFR MTF50: %3.5f c/p = %6.2f LW/PH", mtf50, mtf50 * 400).toStdString());
+  for (const char* key : {"mtf30", "mtf10", "mtf_nyquist", "rise"}) EXPECT_TRUE(values[key].is_number()) << key;
+  const auto& curve = values["curve"];
+  ASSERT_EQ(curve.size(), 101u);
+  EXPECT_EQ(curve[50][0], 0.5);
+  EXPECT_EQ(curve[50][1], values["mtf_nyquist"]);
+  ASSERT_GT(values["esf"].size(), 300u);
+  EXPECT_NEAR(values["esf"][1][0].get<double>() - values["esf"][0][0].get<double>(), 0.25, 1e-12);
+}
+
+TEST_F(EsfrCliTest, AFailedMeasurementExitsOneWithoutFigures) {
+  const CliRun run = RunTool({"esfr", "--crop", "10,10,40,40", imagePath_});  // a uniform patch
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "\ne-SFR (ISO 12233) on 40x40 pixels, luma\ne-SFR fail: no edge in the crop area\n"
+                     "-------------------------------\n");
+
+  const CliRun json = RunTool({"esfr", "--json", "--crop", "10,10,40,40", imagePath_});
+  EXPECT_EQ(json.status, 1);
+  const auto values = nlohmann::json::parse(json.out.toStdString())["values"];
+  EXPECT_EQ(values["failure"], "no edge in the crop area");
+  for (const char* key : {"mtf50", "mtf30", "mtf10", "lwph50", "mtf_nyquist", "angle", "rise"})
+    EXPECT_TRUE(values[key].is_null()) << key;
+  EXPECT_TRUE(values["curve"].empty());
+}
+
+TEST_F(EsfrCliTest, BadChannelExitsTwo) {
+  const CliRun run = RunTool({"esfr", "--channel", "y", imagePath_});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.out.isEmpty());
+  EXPECT_TRUE(run.err.contains("--channel must be luma, r, g or b")) << run.err.toStdString();
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 
 #include "cli_test_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QProcess>
 #include <nlohmann/json.hpp>
 
+#include "base/file_access.h"
 #include "imaging/image_file.h"
 #include "test_support.h"
 
@@ -89,6 +94,7 @@ TEST_F(CliTest, HelpListsEveryCommand) {
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.contains("--crop X,Y,W,H"));
   EXPECT_TRUE(run.out.contains("info IMAGE"));
+  EXPECT_TRUE(run.out.contains("esfr [--channel luma|r|g|b] IMAGE"));
 }
 
 TEST_F(CliTest, CropPaneIsTheDraggedRectangle) {
@@ -115,6 +121,30 @@ TEST_F(CliTest, ProgramExitStatusAndStreams) {
   EXPECT_EQ(process.exitCode(), 2);
   EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
   EXPECT_TRUE(process.readAllStandardError().contains("file not found"));
+}
+
+// The program receives the name's bytes as they are, whether UTF-8 or not.
+TEST_F(CliTest, ANameThatIsNotUtf8IsFound) {
+  const QByteArray name = QFile::encodeName(folder_.Path(".")) + "/bad\xff\xfename.png";
+  ASSERT_EQ(::link(QFile::encodeName(imagePath_).constData(), name.constData()), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipeEnds[1], 1);
+    close(pipeEnds[0]);
+    execl(SNIPVIEW_CLI_PATH, "snipview-cli", "info", name.constData(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  QByteArray out;
+  char chunk[256];
+  for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) out.append(chunk, n);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(out, "Size:  640*  48\n");
 }
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 
 #include "base/error.h"
 #include "base/ini_file.h"
+#include "base/numbers.h"
 #include "colour/colour_commands.h"
 #include "colourchart/default_settings.h"
 #include "imaging/image_pane.h"
@@ -281,24 +285,46 @@ TEST_F(MeasurementTest, PatchWithoutColourKeysMarksWithThePreviousFrameColour) {
   EXPECT_EQ(m.patches[2].reference.B, -1);
 }
 
-TEST_F(MeasurementTest, UnwritableResultFileStopsAndKeepsTheKeysWritten) {
+// A result file too large to be written (the file size limit stands in for
+// a full disk): every line is still logged, the reason is given, and the old
+// file stays byte for byte, with no temporary file left beside it.
+TEST_F(MeasurementTest, UnwritableResultFileKeepsTheOldFileAndEveryLine) {
   const QString settings = Settings("[color checker0]\ncolor X=2\ncolor Y=1\n");
-  ASSERT_TRUE(QDir(folder.Path(".")).mkdir("shots"));
-  const QString image = folder.Path("shots/cam0.bmp");
-  // After patch 1 the folder goes away under the measurement.
-  view.onPatch = [&](const ChartPatch& p) {
-    if (p.n == 1) {
-      ASSERT_TRUE(QDir(folder.Path(".")).rename("shots", "moved"));
-    }
-  };
-  const auto error = ErrorMessageOf([&] { Measure(Uniform(60, 40, Qt::gray), settings, image, true); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_NE(error->find("cam0.bmp.inf"), std::string::npos) << *error;
-  EXPECT_TRUE(log.Lines().last().startsWith("Delat_C00_2 =")) << log.Lines().last().toStdString();
-  const IniFile kept(folder.Path("moved/cam0.bmp.inf"));
-  EXPECT_EQ(kept.ReadSections(), (QStringList{"ref CIE_L-a-b", "ref Color R G B Gray", "Obj R G B Gray",
-                                              "Obj L-a-b", "Delta E00", "Delta C00"}));
-  EXPECT_EQ(kept.ReadSection("Delta E00"), QStringList{"Delta E00( 1)"});
+  const QString image = folder.Path("cam0.bmp");
+  const QByteArray old = "[Notes]\r\nshift=night\r\n";
+  folder.WriteFile("cam0.bmp.inf", old);
+
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 1000;  // the new file is several kB
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const ColorCheckerMeasurement m = Measure(Uniform(60, 40, Qt::gray), settings, image, true);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_TRUE(m.saveError.contains("cam0.bmp.inf")) << m.saveError.toStdString();
+  EXPECT_TRUE(log.Lines().last().startsWith("delta_C00_avg = ")) << log.Lines().last().toStdString();
+  EXPECT_EQ(m.patches.size(), 2u);
+  EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
+  EXPECT_EQ(QDir(folder.Path(".")).entryList(QDir::Files), (QStringList{"cam0.bmp.inf", "settings.ini"}));
+}
+
+// An existing result file keeps its other sections; the measured ones come
+// out exactly as writing the keys one by one would leave them.
+TEST_F(MeasurementTest, ExistingResultFileKeepsItsOtherSections) {
+  const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n");
+  const QString image = folder.Path("cam0.bmp");
+  folder.WriteFile("cam0.bmp.inf", "[Notes]\nshift=night\n[Delta E00]\nDelta E00( 1)=9\n");
+  const ColorCheckerMeasurement m = Measure(Uniform(40, 40, QColor(20, 20, 20)), settings, image, true);
+  EXPECT_TRUE(m.saveError.isEmpty());
+  const IniFile result(image + ".inf");
+  EXPECT_EQ(result.ReadSections(), (QStringList{"Notes", "Delta E00", "ref CIE_L-a-b", "ref Color R G B Gray",
+                                                "Obj R G B Gray", "Obj L-a-b", "Delta C00", "Color Info"}));
+  EXPECT_EQ(result.ReadString("Notes", "shift", ""), "night");
+  EXPECT_EQ(result.ReadString("Delta E00", "Delta E00( 1)", ""), Fmt("%3.3f", m.patches[0].e00));
+  EXPECT_EQ(result.ReadSection("Color Info").size(), 72);
 }
 
 // ---------------------------------------------------------------- marks

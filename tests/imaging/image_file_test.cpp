@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zlib.h>
 
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -15,9 +19,11 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/file_access.h"
 #include "imaging/image_file.h"
 #include "imaging/image_pane.h"
 #include "imaging/pane_ops.h"
+#include "imaging/svg_file.h"
 #include "imaging/pixel_buffer.h"
 #include "test_support.h"
 
@@ -95,8 +101,10 @@ TEST(WritePixelBufferTest, ExtensionChoosesTheFileFormat) {
       {"shot.tiff", {QByteArray("II*\0", 4), QByteArray("MM\0*", 4)}, 0},
       {"shot.bmp", {kBmp}, 0},
       {"shot.BMP", {kBmp}, 0},
-      {"shot.jpeg", {kBmp}, 0},
-      {"shot.tif", {kBmp}, 0},
+      {"shot.jpeg", {kJpeg}, 16},
+      {"shot.tif", {QByteArray("II*\0", 4), QByteArray("MM\0*", 4)}, 0},
+      {"shot.webp", {"RIFF"}, 32},
+      {"shot.xyz", {kBmp}, 0},
       {"shot", {kBmp}, 0},
   };
   const PixelBuffer picture = SmoothPicture();
@@ -270,7 +278,7 @@ TEST_F(LoadImageFileTest, AnyPictureComesInAsA24BitBufferAtZoomOne) {
   struct Case {
     const char* name;
     QImage stored;
-    QImage::Format fileFormat;  // what the file decodes to
+    QImage::Format fileFormat;  // what the toolkit reads the file as
     PixelBuffer expected;
     int tolerance;  // per channel: half transparency may round either way
   };
@@ -285,7 +293,7 @@ TEST_F(LoadImageFileTest, AnyPictureComesInAsA24BitBufferAtZoomOne) {
     SCOPED_TRACE(c.name);
     const QString path = folder_.Path(c.name);
     ASSERT_TRUE(c.stored.save(path));
-    ASSERT_EQ(ReadPicture(path).format(), c.fileFormat);
+    ASSERT_EQ(QImage(path).format(), c.fileFormat);  // the file holds that kind
 
     ImagePane pane;
     pane.SetBuffer(Filled(5, 4, clBlack));
@@ -334,3 +342,224 @@ TEST(IsImageFileNameTest, KnowsTheSevenExtensionsInAnyCase) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- large, damaged and special files
+
+namespace {
+
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+  QByteArray chunk;
+  const auto be32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) chunk += static_cast<char>((v >> shift) & 0xFF);
+  };
+  be32(static_cast<uint32_t>(data.size()));
+  const QByteArray body = QByteArray(type) + data;
+  chunk += body;
+  be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), body.size())));
+  return chunk;
+}
+
+// A two-colour (1 bit a pixel, palette black and white) PNG of W x H whose
+// left half is white: a few hundred kB even at 108 MP, cheap to make.
+// Without pixels the file holds the header and an empty image data chunk.
+QByteArray HalfWhitePng(uint32_t width, uint32_t height, bool withPixels = true) {
+  QByteArray header;
+  for (uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((v >> shift) & 0xFF);
+  header += QByteArray("\x01\x03\x00\x00\x00", 5);  // 1 bit, palette
+  QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+                   PngChunk("PLTE", QByteArray("\x00\x00\x00\xFF\xFF\xFF", 6));
+  if (!withPixels) return png + PngChunk("IDAT", {}) + PngChunk("IEND", {});
+  QByteArray row(1 + (width + 7) / 8, '\0');
+  for (uint32_t x = 0; x < width / 2; ++x) row[1 + x / 8] = static_cast<char>(row[1 + x / 8] | (0x80 >> (x % 8)));
+  z_stream stream{};
+  deflateInit(&stream, 1);
+  QByteArray packed;
+  char chunk[1 << 16];
+  for (uint32_t y = 0; y <= height; ++y) {
+    const bool last = y == height;
+    stream.next_in = reinterpret_cast<Bytef*>(row.data());
+    stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(chunk);
+      stream.avail_out = sizeof chunk;
+      deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+      packed.append(chunk, static_cast<qsizetype>(sizeof chunk - stream.avail_out));
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return png + PngChunk("IDAT", packed) + PngChunk("IEND", {});
+}
+
+}  // namespace
+
+TEST(LargeImageTest, A108MegapixelPngLoadsAndOneAboveTheLimitIsRefusedByItsSize) {
+  TempFolder folder;
+  const QString big = folder.WriteFile("big.png", HalfWhitePng(12000, 9000));
+  const PixelBuffer picture = ReadPixelBuffer(big);
+  ASSERT_EQ(picture.size(), QSize(12000, 9000));
+  EXPECT_EQ(picture.format(), kPixelFormat);
+  for (const QPoint& p : {QPoint(0, 0), QPoint(5999, 8999)}) EXPECT_EQ(PackTriple(Row(picture, p.y())[p.x()]), clWhite);
+  for (const QPoint& p : {QPoint(6000, 0), QPoint(11999, 8999)}) EXPECT_EQ(PackTriple(Row(picture, p.y())[p.x()]), clBlack);
+
+  const QString huge = folder.WriteFile("huge.png", HalfWhitePng(20000, 20000, false));
+  const auto message = ErrorMessageOf([&] { ReadPixelBuffer(huge); });
+  ASSERT_TRUE(message.has_value());
+  EXPECT_NE(message->find("20000 x 20000 pixels"), std::string::npos) << *message;
+  EXPECT_NE(message->find("limit of 268435456 pixels"), std::string::npos) << *message;
+}
+
+TEST(LargeImageTest, ThePixelLimitCanBeRaisedAndLowered) {
+  TempFolder folder;
+  const QString path = folder.WriteFile("small.png", HalfWhitePng(40, 30));
+  SetImagePixelLimit(1000);
+  EXPECT_TRUE(ErrorMessageOf([&] { ReadPixelBuffer(path); }).has_value());
+  SetImagePixelLimit(1200);
+  EXPECT_EQ(ReadPixelBuffer(path).size(), QSize(40, 30));
+  SetImagePixelLimit(0);
+  EXPECT_EQ(ImagePixelLimit(), kDefaultImagePixelLimit);
+}
+
+// The own decoders give what the toolkit's codecs give for the same file.
+TEST(DirectDecodingTest, MatchesTheToolkitsCodecs) {
+  TempFolder folder;
+  const PixelBuffer noise = NoisePicture();
+  QImage grey = noise.convertToFormat(QImage::Format_Grayscale8);
+  QImage bottomUp = noise;
+  const struct {
+    const char* name;
+    QImage picture;
+    const char* format;
+    bool progressive;
+  } cases[] = {
+      {"colour.jpg", noise, "jpeg", false},
+      {"progressive.jpg", noise, "jpeg", true},
+      {"grey.jpg", grey, "jpeg", false},
+      {"colour.bmp", bottomUp, "bmp", false},
+      {"grey.png", grey, "png", false},
+      {"rgba64.png", noise.convertToFormat(QImage::Format_RGBA64), "png", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.Path(c.name);
+    QImageWriter writer(path, c.format);
+    writer.setProgressiveScanWrite(c.progressive);
+    ASSERT_TRUE(writer.write(c.picture));
+    const PixelBuffer expected = QImage(path).convertToFormat(kPixelFormat);
+    const PixelBuffer read = ReadPicture(path);
+    EXPECT_EQ(read.format(), kPixelFormat);
+    EXPECT_EQ(read, expected);
+  }
+}
+
+// A file cut anywhere in its data, or with corrupt data, is refused with
+// the codec's reason rather than shown partly black.
+TEST(DamagedFileTest, CutFilesAreRefusedWithTheCodecsReason) {
+  TempFolder folder;
+  const struct {
+    const char* extension;
+    const char* reason;
+  } formats[] = {
+      {"png", "premature end of the PNG file"},
+      {"jpg", "Premature end of JPEG file"},
+      {"bmp", "premature end of the BMP file"},
+      {"gif", "damaged GIF file"},
+  };
+  for (const auto& f : formats) {
+    const QString whole = folder.Path(QString("whole.") + f.extension);
+    WritePixelBuffer(whole, NoisePicture(), 95);
+    const QByteArray bytes = ReadFileBytes(whole);
+    for (int percent : {25, 50, 90}) {
+      SCOPED_TRACE(std::string(f.extension) + " cut at " + std::to_string(percent) + " %");
+      const QString cut = folder.WriteFile(QString("cut%1.%2").arg(percent).arg(f.extension),
+                                           bytes.left(bytes.size() * percent / 100));
+      const auto message = ErrorMessageOf([&] { ReadPixelBuffer(cut); });
+      ASSERT_TRUE(message.has_value()) << "loaded";
+      EXPECT_NE(message->find(f.reason), std::string::npos) << *message;
+    }
+  }
+  // Bytes changed inside the JPEG's entropy-coded data.
+  QByteArray jpeg = ReadFileBytes(folder.Path("whole.jpg"));
+  for (qsizetype i = jpeg.size() / 2; i < jpeg.size() / 2 + 40; ++i) jpeg[i] = static_cast<char>(0xFF);
+  const auto corrupt = ErrorMessageOf([&] { ReadPixelBuffer(folder.WriteFile("corrupt.jpg", jpeg)); });
+  ASSERT_TRUE(corrupt.has_value());
+  EXPECT_NE(corrupt->find("Corrupt JPEG data"), std::string::npos) << *corrupt;
+}
+
+TEST(SpecialFileTest, FifosFoldersAndDevicesAreNeitherReadNorReplaced) {
+  TempFolder folder;
+  const QString fifo = folder.Path("pipe.png");
+  ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const struct {
+    QString path;
+    const char* reason;
+  } cases[] = {
+      {fifo, "it is a FIFO"},
+      {folder.Path("."), "it is a folder"},
+      {"/dev/null", "it is a device"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString());
+    const auto read = ErrorMessageOf([&] { ReadPixelBuffer(c.path); });  // would block on the FIFO
+    ASSERT_TRUE(read.has_value());
+    EXPECT_NE(read->find(c.reason), std::string::npos) << *read;
+    const auto written = ErrorMessageOf([&] { WritePixelBuffer(c.path, SmoothPicture(), 95); });
+    ASSERT_TRUE(written.has_value());
+    EXPECT_NE(written->find(c.reason), std::string::npos) << *written;
+  }
+  EXPECT_EQ(KindOfFile(fifo), FileKind::Fifo);
+  EXPECT_EQ(KindOfFile("/dev/null"), FileKind::Device);
+  EXPECT_EQ(FolderEntries(folder.Path(".")), QStringList{"pipe.png"});
+}
+
+TEST(FileNameBytesTest, ANameThatIsNotUtf8LoadsAndSaves) {
+  TempFolder folder;
+  const QString name = folder.Path(".") + "/" + PathFromBytes(QByteArray("bad\xff\xfename.png"));
+  WritePixelBuffer(name, SmoothPicture(), 95);
+  EXPECT_EQ(KindOfFile(name), FileKind::Regular);
+  EXPECT_EQ(ReadPixelBuffer(name), SmoothPicture());
+  ImagePane pane;
+  EXPECT_TRUE(LoadImageFile(name, pane));
+  const QByteArray bytes = QFile::encodeName(folder.Path(".")) + "/bad\xff\xfename.png";
+  struct stat info {};
+  EXPECT_EQ(::stat(bytes.constData(), &info), 0) << "the file's name is the raw bytes";
+}
+
+TEST(SvgFileTest, PackedBombsAndHugeCanvasesAreRefusedAndOtherFilesAreNotRead) {
+  TempFolder folder;
+  // 65 MB of blanks inside a comment pack into a few tens of kB.
+  QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><!--";
+  svg += QByteArray(65 << 20, ' ') + "--></svg>";
+  QByteArray packed;
+  {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    packed.resize(static_cast<qsizetype>(deflateBound(&stream, svg.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(svg.data());
+    stream.avail_in = static_cast<uInt>(svg.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+  }
+  const auto bomb = ErrorMessageOf([&] { ReadPicture(folder.WriteFile("bomb.svgz", packed)); });
+  ASSERT_TRUE(bomb.has_value());
+  EXPECT_NE(bomb->find("unpacks to more than 64 MB"), std::string::npos) << *bomb;
+
+  const auto huge = ErrorMessageOf([&] {
+    ReadPicture(folder.WriteFile("huge.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'/>"));
+  });
+  ASSERT_TRUE(huge.has_value());
+  EXPECT_NE(huge->find("100000 x 100000 pixels"), std::string::npos) << *huge;
+
+  // A white picture referenced from a black drawing is not drawn.
+  WritePixelBuffer(folder.Path("secret.png"), Filled(20, 20, clWhite), 95);
+  const QString withReference = folder.WriteFile(
+      "ref.svg",
+      "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='20' height='20'>"
+      "<rect width='20' height='20' fill='#000'/><image x='0' y='0' width='20' height='20' xlink:href='secret.png'/>"
+      "<image x='0' y='0' width='20' height='20' href='file://" + folder.Path("secret.png").toUtf8() + "'/></svg>");
+  EXPECT_FALSE(ReadSvgDocument(withReference).contains("secret.png"));
+  EXPECT_EQ(ToPixelBuffer(ReadPicture(withReference)), Filled(20, 20, clBlack));
+}

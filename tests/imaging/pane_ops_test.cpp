@@ -53,6 +53,25 @@ TEST(CropToPaneTest, CornersInEitherOrderGiveTheSameRectangle) {
   }
 }
 
+// A target already holding a buffer of the crop's size is filled in place;
+// a copy of that buffer held elsewhere keeps its pixels.
+TEST(CropToPaneTest, ATargetOfTheSameSizeIsFilledWithoutChangingItsCopies) {
+  ImagePane source;
+  source.SetBuffer(Gradient(40, 30));
+  ImagePane target;
+  CropToPane(source, target, 0, 0, 10, 20);
+  const uchar* first = target.Buffer().constBits();
+  CropToPane(source, target, 5, 6, 15, 26);
+  EXPECT_EQ(target.Buffer().constBits(), first) << "no new buffer for the same size";
+  EXPECT_EQ(PixelAt(target, 0, 0), PackColor(5, 6, 7));
+
+  const PixelBuffer held = target.Buffer();
+  CropToPane(source, target, 10, 0, 20, 20);
+  EXPECT_EQ(PackTriple(Row(held, 0)[0]), PackColor(5, 6, 7));
+  EXPECT_EQ(PixelAt(target, 0, 0), PackColor(10, 0, 7));
+  EXPECT_EQ(PixelAt(target, 9, 19), PackColor(19, 19, 7));
+}
+
 TEST(CropToPaneTest, EmptyRectangleLeavesTheTargetUntouched) {
   ImagePane source;
   source.SetBuffer(Gradient(40, 30));

@@ -46,10 +46,11 @@ inline double SquareMean(double a, double b, double c) {
 
 }  // namespace slanted_edge_detail
 
-// The edge as a buffer of |shape.width| x |shape.height| pixels. The upright
-// frame is the region turned so that the bright side is on the right; the
-// measurement turns the buffer back into exactly that frame.
-inline PixelBuffer SlantedEdge(const SlantedEdgeShape& shape) {
+// The level of pixel (x, y) of the edge before rounding: the dark level plus
+// the contrast times the blurred step averaged over the pixel's square. The
+// upright frame is the region turned so that the bright side is on the
+// right; the measurements turn the buffer back into exactly that frame.
+inline double SlantedEdgeLevel(const SlantedEdgeShape& shape, int x, int y) {
   using namespace slanted_edge_detail;
   const bool across = shape.side == BrightSide::Bottom || shape.side == BrightSide::Top;
   const int uprightWidth = across ? shape.height : shape.width;
@@ -61,19 +62,25 @@ inline PixelBuffer SlantedEdge(const SlantedEdgeShape& shape) {
   // ((u - cu) cos t - (v - cv) sin t) / sigma over the pixel's square.
   const double b = std::cos(t) / shape.sigma;
   const double c = -std::sin(t) / shape.sigma;
+  int u = x, v = y;
+  switch (shape.side) {
+    case BrightSide::Right: break;
+    case BrightSide::Left: u = shape.width - 1 - x; break;
+    case BrightSide::Bottom: u = y, v = shape.width - 1 - x; break;
+    case BrightSide::Top: u = shape.height - 1 - y, v = x; break;
+  }
+  const double a = ((u - cu) * std::cos(t) - (v - cv) * std::sin(t)) / shape.sigma;
+  return shape.dark + (shape.bright - shape.dark) * SquareMean(a, b, c);
+}
+
+// The edge as a buffer of |shape.width| x |shape.height| pixels, each level
+// rounded to a grey.
+inline PixelBuffer SlantedEdge(const SlantedEdgeShape& shape) {
   PixelBuffer buffer = NewPixelBuffer(shape.width, shape.height);
   for (int y = 0; y < shape.height; ++y) {
     RGBTriple* row = Row(buffer, y);
     for (int x = 0; x < shape.width; ++x) {
-      int u = x, v = y;
-      switch (shape.side) {
-        case BrightSide::Right: break;
-        case BrightSide::Left: u = shape.width - 1 - x; break;
-        case BrightSide::Bottom: u = y, v = shape.width - 1 - x; break;
-        case BrightSide::Top: u = shape.height - 1 - y, v = x; break;
-      }
-      const double a = ((u - cu) * std::cos(t) - (v - cv) * std::sin(t)) / shape.sigma;
-      const double level = shape.dark + (shape.bright - shape.dark) * SquareMean(a, b, c);
+      const double level = SlantedEdgeLevel(shape, x, y);
       const auto grey = static_cast<uint8_t>(std::clamp<int64_t>(Round(level), 0, 255));
       row[x] = RGBTriple{grey, grey, grey};
     }

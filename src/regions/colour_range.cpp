@@ -1,0 +1,84 @@
+#include "regions/colour_range.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/numbers.h"
+#include "colour/patch_stats.h"
+
+namespace {
+
+uint8_t ClampByte(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
+
+void Widen(uint8_t& low, uint8_t& high, uint8_t value) {
+  low = std::min(low, value);
+  high = std::max(high, value);
+}
+
+}  // namespace
+
+ColorRange ComputeChannelRange(const PixelBuffer& buffer) {
+  ColorRange range{255, 0, 255, 0, 255, 0};
+  EnlargeChannelRange(buffer, range);
+  return range;
+}
+
+void EnlargeChannelRange(const PixelBuffer& buffer, ColorRange& range) {
+  const int width = buffer.width();
+  for (int y = 0; y < buffer.height(); ++y) {
+    const RGBTriple* row = Row(buffer, y);
+    for (int x = 0; x < width; ++x) {
+      Widen(range.Rmin, range.Rmax, row[x].red);
+      Widen(range.Gmin, range.Gmax, row[x].green);
+      Widen(range.Bmin, range.Bmax, row[x].blue);
+    }
+  }
+}
+
+ColorRange WidenAroundMaxima(const ColorRange& range, int k) {
+  return {ClampByte(range.Rmax - k), ClampByte(range.Rmax + k), ClampByte(range.Gmax - k),
+          ClampByte(range.Gmax + k), ClampByte(range.Bmax - k), ClampByte(range.Bmax + k)};
+}
+
+bool SigmaRange(const PixelBuffer& patch, int k, ColorRange& range) {
+  TRGBGray_double snr, average;
+  if (!PatchSnrStdDev(patch, snr, average)) return false;
+  const auto bounds = [k](double mean, double snrDb, uint8_t& low, uint8_t& high) {
+    const double sigma = mean / std::pow(10.0, snrDb / 20);
+    low = ClampByte(Round(mean - k * sigma));
+    high = ClampByte(Round(mean + k * sigma));
+  };
+  bounds(average.R, snr.R, range.Rmin, range.Rmax);
+  bounds(average.G, snr.G, range.Gmin, range.Gmax);
+  bounds(average.B, snr.B, range.Bmin, range.Bmax);
+  return true;
+}
+
+bool InRangeStatistics(const PixelBuffer& buffer, const ColorRange& range, InRangeStats& stats) {
+  int64_t count = 0, sumR = 0, sumG = 0, sumB = 0, sumX = 0, sumY = 0;
+  const int width = buffer.width();
+  for (int y = 0; y < buffer.height(); ++y) {
+    const RGBTriple* row = Row(buffer, y);
+    for (int x = 0; x < width; ++x) {
+      if (!InRange(range, row[x])) continue;
+      ++count;
+      sumR += row[x].red;
+      sumG += row[x].green;
+      sumB += row[x].blue;
+      sumX += x;
+      sumY += y;
+    }
+  }
+  stats = InRangeStats{};
+  stats.count = count;
+  if (count == 0) {
+    stats.centre = QPoint(buffer.width() / 2, buffer.height() / 2);
+    return false;
+  }
+  stats.R = static_cast<uint8_t>(sumR / count);
+  stats.G = static_cast<uint8_t>(sumG / count);
+  stats.B = static_cast<uint8_t>(sumB / count);
+  stats.L = static_cast<uint8_t>(GrayValue(stats.R, stats.G, stats.B));
+  stats.centre = QPoint(static_cast<int>(sumX / count), static_cast<int>(sumY / count));
+  return true;
+}

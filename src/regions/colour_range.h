@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QPoint>
+#include <cstdint>
+
+#include "imaging/pixel_buffer.h"
+
+// A colour box: a minimum and a maximum per channel, bounds inclusive. A box
+// with a minimum above its maximum selects nothing.
+struct ColorRange {
+  uint8_t Rmin = 0;
+  uint8_t Rmax = 0;
+  uint8_t Gmin = 0;
+  uint8_t Gmax = 0;
+  uint8_t Bmin = 0;
+  uint8_t Bmax = 0;
+
+  bool operator==(const ColorRange&) const = default;
+};
+
+inline bool InRange(const ColorRange& range, const RGBTriple& p) {
+  return range.Rmin <= p.red && p.red <= range.Rmax && range.Gmin <= p.green && p.green <= range.Gmax &&
+         range.Bmin <= p.blue && p.blue <= range.Bmax;
+}
+
+// The per-channel minima and maxima over the buffer; an empty buffer gives
+// the box 255..0, which selects nothing.
+ColorRange ComputeChannelRange(const PixelBuffer& buffer);
+
+// Widens |range| so that it holds every pixel of the buffer.
+void EnlargeChannelRange(const PixelBuffer& buffer, ColorRange& range);
+
+// The seeded range: each channel from its maximum - k to its maximum + k,
+// kept within 0..255 (centred on the maximum, not on the old minimum).
+ColorRange WidenAroundMaxima(const ColorRange& range, int k);
+
+// The range mean +/- k sigma per channel from the patch's mean and SNR
+// (PatchSnrStdDev), each bound rounded and kept within 0..255. False, with
+// |range| unchanged, for a patch of fewer than 4 pixels.
+bool SigmaRange(const PixelBuffer& patch, int k, ColorRange& range);
+
+// The pixels of a buffer that lie in a range.
+struct InRangeStats {
+  QPoint centre;      // sum div count; (W div 2, H div 2) when none
+  int64_t count = 0;
+  uint8_t R = 0;      // mean colour, sum div count; 0 when none
+  uint8_t G = 0;
+  uint8_t B = 0;
+  uint8_t L = 0;      // GrayValue of the mean colour
+};
+
+// True when at least one pixel is in range.
+bool InRangeStatistics(const PixelBuffer& buffer, const ColorRange& range, InRangeStats& stats);
