@@ -20,6 +20,8 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev zlib1g-dev
   # tests and benchmarks (OpenCV's codecs only for the loading comparison)
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-imgcodecs-dev
+  # the OpenCV comparison of the image benchmarks (optional to the build)
+  libopencv-dev
   # a font for text drawn on images without a desktop
   fonts-dejavu-core
   # the German locale, with "," for decimals, that the number tests switch to

@@ -3,6 +3,7 @@
 #include "app/chart_commands.h"
 #include "app/colour_commands.h"
 #include "app/grouping_commands.h"
+#include "app/image_commands.h"
 #include "app/mtf_commands.h"
 #include "app/point_commands.h"
 #include "app/sharpness_commands.h"
@@ -14,4 +15,5 @@ void InstallCommandSets(Workspace& workspace) {
   new ChartCommands(workspace);
   new GroupingCommands(workspace);
   new PointCommands(workspace);
+  new ImageCommands(workspace);
 }

@@ -386,6 +386,8 @@ bool TForm_Main::HandlePaneMouse(ImagePane* pane, QEvent* event) {
   const auto* mouse = static_cast<QMouseEvent*>(event);
   const QPoint at = mouse->position().toPoint();
   const bool onMask = pane == Image2;
+  for (const auto& hook : hooks_.paneMouse)
+    if (hook(pane, *mouse)) return true;
   switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

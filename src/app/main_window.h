@@ -144,7 +144,7 @@ class TForm_Main : public QMainWindow, public Workspace {
   void SaveRecentFiles();
   void RebuildRecentMenu();
   void RecentFileClick(QAction* item);
-  void ShowLoadedImage(const QString& path);
+  void ShowLoadedImage(const QString& path) override;
   void Action_load_fileExecute();
   void loadfiletoImage22Click();
   void LoadSVGfile1Click();

@@ -233,6 +233,8 @@ void TForm_Main::ShowMainRate() {
 
 void TForm_Main::ShowImageSize() {
   Label_size->setText(Fmt("Size: %4d*%4d", Image1->BufferWidth(), Image1->BufferHeight()));
+  // The zoom too, as the workspace promises: the wheel zoom starts from it.
+  ShowMainRate();
 }
 
 void TForm_Main::ShowZoomAndSize() {

@@ -87,6 +87,9 @@ class Workspace : public ResultLog {
   virtual Prompts& UserPrompts() = 0;
   // Writes the zoom and size labels after the main image changed.
   virtual void ShowImageSize() = 0;
+  // Shows a new main image named |path|: title, log line, no crop area, a
+  // blank mask, both fitted.
+  virtual void ShowLoadedImage(const QString& path) = 0;
   // Paints the result log at once, before a long step.
   virtual void PaintLogNow() = 0;
 };

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "imaging/pixel_buffer.h"
+#include <QMouseEvent>
 #include <QObject>
 #include <QStringList>
 #include <Qt>
@@ -41,6 +42,11 @@ struct WorkspaceHooks {
   // Runs after the key P added the pointed pixel (CurrentPoint) to the
   // point list.
   std::vector<std::function<void()>> pointAdded;
+
+  // Mouse presses, moves and releases on the mask pane and the crop pane,
+  // offered before the workspace handles them (mouse strokes); a hook that
+  // returns true has used the event.
+  std::vector<std::function<bool(QObject* pane, const QMouseEvent& event)>> paneMouse;
 
   // Runs when Escape is released (closes the colour picker and stops the
   // cursor colour readout).

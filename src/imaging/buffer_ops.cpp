@@ -7,22 +7,25 @@
 
 #include "base/error.h"
 #include "base/tick_counter.h"
+#include "imaging/row_kernel.h"
 
 namespace {
 
 constexpr int kNoMinimum = INT_MAX;
 
-// The per-pixel loops work on one row at a time through raw bytes (blue,
-// green, red) so that the compiler turns them into vector code; each is built
-// for AVX2 and for plain x86-64, and the processor picks at load time.
-#define SNIPVIEW_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
 
+// (306 R + 601 G + 117 B + 512) >> 10 in 16-bit steps, so that a vector
+// register holds twice as many: with 306 = 256 + 50 and 601 = 512 + 89, and
+// t = 50 R + 89 G + 117 B < 65536, the sum is 1024 (R + 2 G) / 4 + 256 t / 1024
+// + 512, and its quotient by 1024 is (R + 2 G + (t >> 8) + 2) >> 2 (the 8
+// low bits of t cannot carry into the quotient by 4).
 SNIPVIEW_ROW_KERNEL
 void GrayRow(uint8_t* __restrict p, int width, uint8_t& max, uint8_t& min) {
   uint8_t hi = 0, lo = 255;
   for (int x = 0; x < width; ++x) {
-    const auto gray = static_cast<uint8_t>(
-        (306u * p[3 * x + 2] + 601u * p[3 * x + 1] + 117u * p[3 * x] + 512u) >> 10);
+    const uint16_t r = p[3 * x + 2], g = p[3 * x + 1], b = p[3 * x];
+    const auto t = static_cast<uint16_t>(50 * r + 89 * g + 117 * b);
+    const auto gray = static_cast<uint8_t>(static_cast<uint16_t>(r + 2 * g + (t >> 8) + 2) >> 2);
     p[3 * x] = p[3 * x + 1] = p[3 * x + 2] = gray;
     hi = hi > gray ? hi : gray;
     lo = lo < gray ? lo : gray;
@@ -211,11 +214,13 @@ void StretchGrayLevels(PixelBuffer& buffer, int& max, int& min, int& millisecond
 }
 
 void RotateBufferRight90(PixelBuffer& buffer) {
+  if (buffer.isNull()) return;  // an empty pane has nothing to turn
   RequirePixelBuffer(buffer);
   buffer = RotatedQuarter(buffer, true);
 }
 
 void RotateBufferLeft90(PixelBuffer& buffer) {
+  if (buffer.isNull()) return;
   RequirePixelBuffer(buffer);
   buffer = RotatedQuarter(buffer, false);
 }

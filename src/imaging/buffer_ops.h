@@ -24,7 +24,8 @@ void ChannelToGray(PixelBuffer& buffer, Channel channel, int& max, int& min,
 void StretchGrayLevels(PixelBuffer& buffer, int& max, int& min, int& milliseconds);
 
 // The rotations need a 24-bit buffer; any other format throws SnipviewError
-// "Only 24-bit bitmaps are supported." and leaves the buffer unchanged.
+// "Only 24-bit bitmaps are supported." and leaves the buffer unchanged. An
+// empty (null) buffer stays as it is.
 void RotateBufferRight90(PixelBuffer& buffer);
 void RotateBufferLeft90(PixelBuffer& buffer);
 // These keep the buffer's pixel format.

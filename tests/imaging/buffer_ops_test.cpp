@@ -155,6 +155,25 @@ TEST(GrayScaleBufferTest, RangeIsThatOfTheGreyValuesNotOfTheChannels) {
   EXPECT_EQ(min, 29);
 }
 
+// Every one of the 2^24 colours against the formula in plain integers.
+TEST(GrayScaleBufferTest, EveryColourGivesTheIntegerFormula) {
+  PixelBuffer buffer = NewPixelBuffer(4096, 4096);
+  for (int y = 0; y < 4096; ++y)
+    for (int x = 0; x < 4096; ++x) SetPixelAt(buffer, x, y, static_cast<PackedColor>(y * 4096 + x));
+  int max = 0, min = 0, ms = 0;
+  GrayScaleBuffer(buffer, max, min, ms);
+  int wrong = 0;
+  for (int y = 0; y < 4096; ++y)
+    for (int x = 0; x < 4096; ++x) {
+      const PackedColor c = y * 4096 + x;
+      const int expected = (306 * PackedRed(c) + 601 * PackedGreen(c) + 117 * PackedBlue(c) + 512) >> 10;
+      wrong += PixelAt(buffer, x, y) != PackColor(expected, expected, expected);
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(max, 255);
+  EXPECT_EQ(min, 0);
+}
+
 TEST(GrayScaleBufferTest, EmptyBufferReportsTheStartValues) {
   PixelBuffer buffer;
   int max = -1, min = -1, ms = -1;

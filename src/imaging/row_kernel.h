@@ -1,0 +1,6 @@
+#pragma once
+
+// The per-pixel loops work on one row at a time through raw bytes (blue,
+// green, red) so that the compiler turns them into vector code; each is built
+// for AVX2 and for plain x86-64, and the processor picks at load time.
+#define SNIPVIEW_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
