@@ -19,8 +19,8 @@ const QString kProgram = QStringLiteral("snipview-cli");
 
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
-  for (auto&& group : {ImagingCommands(), ColourCommands(), SharpnessCommands(), MtfCommands(), ColourChartCommands(), RegionsCommands(),
-                            GeometryCommands()})
+  for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
+                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }

@@ -93,10 +93,10 @@ nlohmann::ordered_json LabJson(const TCIE_Lab& lab);
 nlohmann::ordered_json ChannelJson(const TRGBGray_double& values);
 
 // The commands of each subsystem.
-std::vector<CliCommand> ImagingCommands();
-std::vector<CliCommand> ColourCommands();
-std::vector<CliCommand> SharpnessCommands();
-std::vector<CliCommand> ColourChartCommands();
-std::vector<CliCommand> MtfCommands();
-std::vector<CliCommand> RegionsCommands();
-std::vector<CliCommand> GeometryCommands();
+std::vector<CliCommand> ImagingCliCommands();
+std::vector<CliCommand> ColourCliCommands();
+std::vector<CliCommand> SharpnessCliCommands();
+std::vector<CliCommand> ColourChartCliCommands();
+std::vector<CliCommand> MtfCliCommands();
+std::vector<CliCommand> RegionsCliCommands();
+std::vector<CliCommand> GeometryCliCommands();

@@ -112,7 +112,7 @@ CliResult SnrAbsDev(const CliRequest& request) {
 
 }  // namespace
 
-std::vector<CliCommand> ColourCommands() {
+std::vector<CliCommand> ColourCliCommands() {
   return {
       {"lab", "R G B", "the \"RGB_to_Lab\" line of an 8-bit colour", 3, 3, {}, {}, Lab},
       {"lab-to-rgb", "L a b", "the two \"L-a-b_to_RGB\" lines of an L*a*b* colour", 3, 3, {}, {}, LabToRgb},

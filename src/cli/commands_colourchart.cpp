@@ -166,7 +166,7 @@ CliResult DrawReference(const CliRequest& request) {
 
 }  // namespace
 
-std::vector<CliCommand> ColourChartCommands() {
+std::vector<CliCommand> ColourChartCliCommands() {
   return {
       {"colorchecker", "[--no-save] [--trim] IMAGE",
        "Delta E00/C00 of a chart filling the image (--trim: find it first); IMAGE.inf unless --no-save",

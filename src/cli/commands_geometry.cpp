@@ -148,7 +148,7 @@ CliResult PolygonCrop(const CliRequest& request) {
 
 }  // namespace
 
-std::vector<CliCommand> GeometryCommands() {
+std::vector<CliCommand> GeometryCliCommands() {
   return {
       {"points", "length|circle|cross|smia|regression|polyline \"X,Y X,Y ...\" [IMAGE]",
        "the lines of a point-list measurement (circle and regression need IMAGE or --frame W,H)", 2, 3, {},

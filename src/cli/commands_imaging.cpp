@@ -199,7 +199,7 @@ CliResult FloatToHex(const CliRequest& request) {
 
 }  // namespace
 
-std::vector<CliCommand> ImagingCommands() {
+std::vector<CliCommand> ImagingCliCommands() {
   return {
       {"info", "IMAGE", "the size line of the loaded image (\"Size: W*H\")", 1, 1, {}, {}, Info},
       {"rotate", "left|right|180 IN OUT", "the image turned by a quarter or a half turn", 3, 3, {}, {}, Rotate},

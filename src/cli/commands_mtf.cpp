@@ -68,7 +68,7 @@ CliResult Mtf(const CliRequest& request) {
 
 }  // namespace
 
-std::vector<CliCommand> MtfCommands() {
+std::vector<CliCommand> MtfCliCommands() {
   return {
       {"mtf", "[--script1] IMAGE",
        "MTF50/30/10 of the slanted edge in the crop area (--script1: print the first script)",

@@ -95,7 +95,7 @@ CliResult ColorRangeCommand(const CliRequest& request) {
 
 }  // namespace
 
-std::vector<CliCommand> RegionsCommands() {
+std::vector<CliCommand> RegionsCliCommands() {
   return {
       {"group", "--method white|centroid|weighted|square IMAGE",
        "colour-range grouping of the image (--range R0,R1,G0,G1,B0,B1 --distance D --wx X --wy Y --area A; "

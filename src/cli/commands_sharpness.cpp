@@ -91,7 +91,7 @@ CliResult Esfr(const CliRequest& request) {
 
 }  // namespace
 
-std::vector<CliCommand> SharpnessCommands() {
+std::vector<CliCommand> SharpnessCliCommands() {
   return {
       {"sfr", "IMAGE", "slanted-edge SFR of the crop area: the 10-90 % edge rise", 1, 1, {}, {}, Sfr},
       {"esfr", "[--channel luma|r|g|b] IMAGE",
