@@ -20,7 +20,7 @@ const QString kProgram = QStringLiteral("snipview-cli");
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
   for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
-                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands()})
+                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands(), BatchCliCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }
@@ -146,7 +146,39 @@ void PrintResult(const CliRequest& request, const CliResult& result, QTextStream
   out << QString::fromStdString(record.dump()) << "\n";
 }
 
+// Runs a parsed command: an error of the measurement is its failure. Settings
+// the command cannot work with (SettingsError) are unusable input.
+CliResult RunParsed(const CliCommand& command, const CliRequest& request) {
+  CliResult result;
+  try {
+    result = command.run(request);
+  } catch (const SettingsError&) {
+    throw;
+  } catch (const SnipviewError& error) {
+    result.ok = false;
+    result.lines << error.Message();
+    result.failure = error.Message();
+  }
+  return result;
+}
+
 }  // namespace
+
+CliResult RunCommandLine(const QStringList& arguments) {
+  const std::vector<CliCommand> commands = AllCommands();
+  const CliCommand* command = nullptr;
+  const CliRequest request = ParseArguments(arguments, commands, command);
+  try {
+    return RunParsed(*command, request);
+  } catch (const SettingsError& error) {
+    throw CliUsageError(error.Message());
+  }
+}
+
+void CheckCommandLine(const QStringList& arguments) {
+  const CliCommand* command = nullptr;
+  ParseArguments(arguments, AllCommands(), command);
+}
 
 int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
   const std::vector<CliCommand> commands = AllCommands();
@@ -159,18 +191,14 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const CliRequest request = ParseArguments(arguments, commands, command);
     CliResult result;
     try {
-      result = command->run(request);
+      result = RunParsed(*command, request);
     } catch (const SettingsError& error) {
-      // Settings the command cannot work with are unusable input.
       err << kProgram << ": " << error.Message() << "\n";
       return 2;
-    } catch (const SnipviewError& error) {
-      result.ok = false;
-      result.lines << error.Message();
-      result.failure = error.Message();
     }
     PrintResult(request, result, out);
     out.flush();
+    for (const QString& line : result.report) err << line << "\n";
     if (result.ok) return 0;
     err << kProgram << ": " << request.command << " failed: "
         << (result.failure.isEmpty() ? QStringLiteral("see the lines above") : result.failure) << "\n";
@@ -182,7 +210,25 @@ int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
   }
 }
 
+namespace {
+
+const PreloadedImage* preloaded = nullptr;
+
+}  // namespace
+
+PreloadedImage::PreloadedImage(const QString& fileName, const PixelBuffer& image)
+    : fileName_(fileName), image_(image) {
+  preloaded = this;
+}
+
+PreloadedImage::~PreloadedImage() { preloaded = nullptr; }
+
+const PixelBuffer* PreloadedImage::Find(const QString& fileName) {
+  return preloaded && preloaded->fileName_ == fileName ? &preloaded->image_ : nullptr;
+}
+
 PixelBuffer ReadInputImage(const QString& fileName) {
+  if (const PixelBuffer* image = PreloadedImage::Find(fileName)) return *image;
   const FileKind kind = KindOfFile(fileName);
   if (kind != FileKind::Regular)
     throw CliUsageError("Cannot load image \"" + fileName + "\": " + NotRegularFileReason(kind));

@@ -36,6 +36,7 @@ struct CliResult {
   QString failure;  // why the measurement failed; goes to stderr
   QStringList lines;
   nlohmann::ordered_json values = nlohmann::ordered_json::object();
+  QStringList report;  // lines for stderr beside the output (a batch's summary)
 };
 
 // Bad usage or an input that cannot be read: exit status 2, message on stderr.
@@ -64,6 +65,31 @@ struct CliCommand {
 // exit status: 0 success, 1 a measurement that ran and failed, 2 bad usage or
 // unreadable input.
 int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+// Parses a command line as snipview-cli does (COMMAND, its arguments and
+// options in any order) and runs the command. CliUsageError for bad usage or
+// unreadable input; a failed measurement is a result with ok false.
+CliResult RunCommandLine(const QStringList& arguments);
+
+// Checks a command line as RunCommandLine would parse it, without running
+// it; CliUsageError when it is not one.
+void CheckCommandLine(const QStringList& arguments);
+
+// While one lives, ReadInputImage gives its picture for its file name
+// without reading the file again (a batch measures one image many times).
+class PreloadedImage {
+ public:
+  PreloadedImage(const QString& fileName, const PixelBuffer& image);
+  ~PreloadedImage();
+  PreloadedImage(const PreloadedImage&) = delete;
+  PreloadedImage& operator=(const PreloadedImage&) = delete;
+
+  static const PixelBuffer* Find(const QString& fileName);
+
+ private:
+  QString fileName_;
+  PixelBuffer image_;
+};
 
 // --- helpers for the commands -------------------------------------------
 
@@ -100,3 +126,4 @@ std::vector<CliCommand> ColourChartCliCommands();
 std::vector<CliCommand> MtfCliCommands();
 std::vector<CliCommand> RegionsCliCommands();
 std::vector<CliCommand> GeometryCliCommands();
+std::vector<CliCommand> BatchCliCommands();
