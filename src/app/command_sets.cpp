@@ -2,6 +2,7 @@
 
 #include "app/chart_commands.h"
 #include "app/colour_commands.h"
+#include "app/gamma_commands.h"
 #include "app/grouping_commands.h"
 #include "app/image_commands.h"
 #include "app/mtf_commands.h"
@@ -16,4 +17,5 @@ void InstallCommandSets(Workspace& workspace) {
   new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
+  new GammaCommands(workspace);
 }
