@@ -24,6 +24,8 @@ PACKAGES=(
   libopencv-dev
   # a font for text drawn on images without a desktop
   fonts-dejavu-core
+  # an X server for the test that reads screen pixels (xvfb-run needs xauth)
+  xvfb xauth
   # the German locale, with "," for decimals, that the number tests switch to
   locales
 )

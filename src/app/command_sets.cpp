@@ -6,6 +6,7 @@
 #include "app/grouping_commands.h"
 #include "app/image_commands.h"
 #include "app/mtf_commands.h"
+#include "app/picker_commands.h"
 #include "app/point_commands.h"
 #include "app/sharpness_commands.h"
 
@@ -18,4 +19,5 @@ void InstallCommandSets(Workspace& workspace) {
   new PointCommands(workspace);
   new ImageCommands(workspace);
   new GammaCommands(workspace);
+  new PickerCommands(workspace);
 }
