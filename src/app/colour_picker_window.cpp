@@ -173,11 +173,24 @@ PickerTexts TForm_color_picker::Captions() const {
           Label_XYZ_X->text(), Label_XYZ_Y->text(),   Label_XYZ_Z->text()};
 }
 
+// Ctrl+C is C pressed with Ctrl held, also when Ctrl is let go a moment
+// before C.
+void TForm_color_picker::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_C && !event->isAutoRepeat())
+    controlAtCPress_ = event->modifiers().testFlag(Qt::ControlModifier);
+  QWidget::keyPressEvent(event);
+}
+
 void TForm_color_picker::keyReleaseEvent(QKeyEvent* event) {
   // A key held down repeats its release; the key is handled once, when it
   // is let go.
   if (event->isAutoRepeat()) return;
-  FormKeyUp(event->key(), event->modifiers());
+  Qt::KeyboardModifiers modifiers = event->modifiers();
+  if (event->key() == Qt::Key_C) {
+    if (controlAtCPress_) modifiers |= Qt::ControlModifier;
+    controlAtCPress_ = false;
+  }
+  FormKeyUp(event->key(), modifiers);
 }
 
 void TForm_color_picker::FormKeyUp(int key, Qt::KeyboardModifiers modifiers) {

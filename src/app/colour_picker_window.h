@@ -83,6 +83,7 @@ class TForm_color_picker : public QWidget {
   std::function<void()> EscapeReleased;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
@@ -93,4 +94,5 @@ class TForm_color_picker : public QWidget {
   void TakeKeyboard();
 
   ResultLog& log_;
+  bool controlAtCPress_ = false;  // Ctrl was held when C went down
 };

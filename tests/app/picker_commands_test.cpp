@@ -119,8 +119,14 @@ TEST_F(PickerWindowTest, CtrlCCopiesThreeLinesOfWhite) {
   W().Clear();
   Key(Qt::Key_C);  // C alone copies nothing
   Key(Qt::Key_C, Qt::ControlModifier);
-  EXPECT_EQ(W().LogLines(),
-            QStringList({"R:255,  G:255,  B:255,  Y:255", Picker().Label_Lab->text(), "X:95.05,Y:100.00,Z:108.90"}));
+  const QStringList copied{"R:255,  G:255,  B:255,  Y:255", Picker().Label_Lab->text(), "X:95.05,Y:100.00,Z:108.90"};
+  EXPECT_EQ(W().LogLines(), copied);
+
+  // Ctrl let go a moment before C still copies.
+  W().Clear();
+  QTest::keyPress(&Picker(), Qt::Key_C, Qt::ControlModifier);
+  QTest::keyRelease(&Picker(), Qt::Key_C);
+  EXPECT_EQ(W().LogLines(), copied);
 }
 
 TEST_F(PickerWindowTest, AStillPointerChangesNothing) {
