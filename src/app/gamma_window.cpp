@@ -61,10 +61,10 @@ QWidget* TForm_gamma_side_by_side::BuildPanel2() {
   Splitter2 = new QSplitter(Qt::Horizontal, Panel2);
   Splitter2->setObjectName("Splitter2");
   Splitter2->setChildrenCollapsible(false);
-  Splitter2->addWidget(NewPaneBox("ScrollBox1", "Image1", Image1, Splitter2));
-  Splitter2->addWidget(NewPaneBox("ScrollBox2", "Image2", Image2, Splitter2));
-  ScrollBox1 = static_cast<ScrollBox*>(Splitter2->widget(0));
-  ScrollBox2 = static_cast<ScrollBox*>(Splitter2->widget(1));
+  ScrollBox1 = NewPaneBox("ScrollBox1", "Image1", Image1, Splitter2);
+  ScrollBox2 = NewPaneBox("ScrollBox2", "Image2", Image2, Splitter2);
+  Splitter2->addWidget(ScrollBox1);
+  Splitter2->addWidget(ScrollBox2);
   // Panel2Resize lays the splitter out itself.
   Panel2->installEventFilter(this);
   return Panel2;
