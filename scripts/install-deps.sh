@@ -23,6 +23,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   # a font for text drawn on images without a desktop
   fonts-dejavu-core
+  # an X server for the test that reads screen pixels (xvfb-run needs xauth)
+  xvfb xauth
   # the German locale, with "," for decimals, that the number tests switch to
   locales
 )

@@ -5,18 +5,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
+#include "app/screen_pixel.h"
 #include "app/workspace.h"
 #include "base/error.h"
 #include "base/numbers.h"
@@ -33,17 +30,6 @@ int EditInteger(const QLineEdit* edit) {
   if (!ParseInt32(edit->text(), value))
     throw SnipviewError(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
   return value;
-}
-
-std::optional<QPoint> ScreenCursorPosition() { return QCursor::pos(); }
-
-std::optional<QColor> ScreenPixel(QPoint position) {
-  QScreen* screen = QGuiApplication::screenAt(position);
-  if (!screen) return std::nullopt;
-  const QRect area = screen->geometry();
-  const QPixmap pixel = screen->grabWindow(0, position.x() - area.x(), position.y() - area.y(), 1, 1);
-  if (pixel.isNull()) return std::nullopt;
-  return pixel.toImage().pixelColor(0, 0);
 }
 
 // The secondary windows during which the mask pane shows no colour hint.

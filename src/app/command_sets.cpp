@@ -2,9 +2,11 @@
 
 #include "app/chart_commands.h"
 #include "app/colour_commands.h"
+#include "app/gamma_commands.h"
 #include "app/grouping_commands.h"
 #include "app/image_commands.h"
 #include "app/mtf_commands.h"
+#include "app/picker_commands.h"
 #include "app/point_commands.h"
 #include "app/sharpness_commands.h"
 
@@ -16,4 +18,6 @@ void InstallCommandSets(Workspace& workspace) {
   new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
+  new GammaCommands(workspace);
+  new PickerCommands(workspace);
 }
