@@ -7,6 +7,7 @@
 #include "app/mtf_commands.h"
 #include "app/point_commands.h"
 #include "app/sharpness_commands.h"
+#include "app/target_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -16,4 +17,5 @@ void InstallCommandSets(Workspace& workspace) {
   new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
+  new TargetCommands(workspace);
 }
