@@ -1,33 +1,162 @@
 #include "sharpness/target_location.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/numbers.h"
 #include "base/tick_counter.h"
 #include "colour/colour_commands.h"
-#include "colour/patch_stats.h"
 #include "imaging/buffer_ops.h"
 #include "imaging/pane_ops.h"
 
 namespace {
 
-// The score of one window: its luminance SNR, when the window holds at
-// least 2 x 2 pixels of the source and its channel averages lie within 20 %
-// of one another.
-std::optional<double> NeutralWindowSnr(const PixelBuffer& source, QRect window) {
-  const QRect inside = window & source.rect();
-  if (inside.width() < 2 || inside.height() < 2) return std::nullopt;
-  const PixelBuffer patch =
-      CropBuffer(source, inside.left(), inside.top(), inside.right() + 1, inside.bottom() + 1);
-  TRGBGray_double snr;
-  TRGBGray_double average;
-  if (!PatchSnrAbsDev(patch, snr, average)) return std::nullopt;
-  const double largest = std::max({average.R, average.G, average.B});
-  const double smallest = std::min({average.R, average.G, average.B});
-  const float ratio = static_cast<float>(largest / std::max(0.001, smallest));
-  if (!(ratio < 1.2)) return std::nullopt;
-  return snr.L;
+// The gray of a pixel as the patch statistics take it: GrayValue through
+// integers, the floating-point form only at an exact half.
+inline int PatchGray(const RGBTriple& p) {
+  const int t = 299 * p.red + 587 * p.green + 114 * p.blue;
+  const int q = (t + 500) / 1000;
+  if (q * 1000 - t == 500) return GrayValue(p.red, p.green, p.blue);
+  return q;
+}
+
+enum { kRed, kGreen, kBlue, kGray, kChannels };
+
+inline int ValueOf(const RGBTriple& p, int channel) {
+  switch (channel) {
+    case kRed: return p.red;
+    case kGreen: return p.green;
+    case kBlue: return p.blue;
+    default: return PatchGray(p);
+  }
+}
+
+// Scores the windows of one search pass as PatchSnrAbsDev would score
+// copies of them, bit for bit, without copying: the value counts and the
+// row sums of the current window are kept up to date as the window slides,
+// so a move costs the strips that enter and leave, not the whole window.
+// The sums are then added row by row from 1e-5, falling back to single
+// pixels wherever the running sum crosses a power of two, which rounds as
+// the pixel-by-pixel sum of the statistics does.
+class WindowScorer {
+ public:
+  explicit WindowScorer(const PixelBuffer& source)
+      : source_(source), rowSums_(static_cast<size_t>(source.height()) * kChannels) {}
+
+  // The score of the window (clipped to the source): its luminance SNR when
+  // at least 2 x 2 pixels remain and the channel averages lie within 20 %
+  // of one another.
+  std::optional<double> Score(QRect window) {
+    MoveTo(window & source_.rect());
+    if (rect_.width() < 2 || rect_.height() < 2) return std::nullopt;
+    const double pixels = static_cast<double>(rect_.width()) * rect_.height();
+    double average[kChannels];
+    double snr = 0;
+    for (int c = 0; c < kChannels; ++c) {
+      const double sum = ChannelSum(c);
+      average[c] = sum / pixels;
+      double deviations = 0;
+      for (int v = 0; v < 256; ++v)
+        if (counts_[c][v] != 0) deviations += counts_[c][v] * std::fabs(average[c] - v);
+      if (c == kGray) snr = 20 * std::log10(sum / std::max(1e-308, deviations));
+    }
+    const double largest = std::max({average[kRed], average[kGreen], average[kBlue]});
+    const double smallest = std::min({average[kRed], average[kGreen], average[kBlue]});
+    const float ratio = static_cast<float>(largest / std::max(0.001, smallest));
+    if (!(ratio < 1.2)) return std::nullopt;
+    return snr;
+  }
+
+ private:
+  int64_t& RowSum(int y, int c) { return rowSums_[static_cast<size_t>(y) * kChannels + c]; }
+
+  // Adds (sign 1) or removes (sign -1) the pixels of a rectangle.
+  void Add(int x0, int x1, int y0, int y1, int sign) {
+    for (int y = y0; y < y1; ++y) {
+      const RGBTriple* row = Row(source_, y);
+      int64_t sums[kChannels] = {};
+      for (int x = x0; x < x1; ++x) {
+        const RGBTriple p = row[x];
+        const int values[kChannels] = {p.red, p.green, p.blue, PatchGray(p)};
+        for (int c = 0; c < kChannels; ++c) {
+          counts_[c][values[c]] += static_cast<uint32_t>(sign);
+          sums[c] += values[c];
+        }
+      }
+      for (int c = 0; c < kChannels; ++c) RowSum(y, c) += sign * sums[c];
+    }
+  }
+
+  // The parts of [a0, a1) outside [b0, b1), passed to |f| as intervals.
+  template <typename F>
+  static void Outside(int a0, int a1, int b0, int b1, F f) {
+    if (b1 <= a0 || a1 <= b0) {
+      f(a0, a1);
+      return;
+    }
+    if (a0 < b0) f(a0, b0);
+    if (b1 < a1) f(b1, a1);
+  }
+
+  void MoveTo(QRect next) {
+    if (next.isEmpty()) next = QRect();
+    const QRect& now = rect_;
+    if (!now.isEmpty() && !next.isEmpty() && now.top() == next.top() && now.bottom() == next.bottom()) {
+      const int y0 = now.top(), y1 = now.bottom() + 1;
+      Outside(now.left(), now.right() + 1, next.left(), next.right() + 1, [&](int a, int b) { Add(a, b, y0, y1, -1); });
+      Outside(next.left(), next.right() + 1, now.left(), now.right() + 1, [&](int a, int b) { Add(a, b, y0, y1, 1); });
+    } else if (!now.isEmpty() && !next.isEmpty() && now.left() == next.left() && now.right() == next.right()) {
+      const int x0 = now.left(), x1 = now.right() + 1;
+      Outside(now.top(), now.bottom() + 1, next.top(), next.bottom() + 1, [&](int a, int b) { Add(x0, x1, a, b, -1); });
+      Outside(next.top(), next.bottom() + 1, now.top(), now.bottom() + 1, [&](int a, int b) {
+        for (int y = a; y < b; ++y)
+          for (int c = 0; c < kChannels; ++c) RowSum(y, c) = 0;
+        Add(x0, x1, a, b, 1);
+      });
+    } else {
+      std::memset(counts_, 0, sizeof counts_);
+      if (!next.isEmpty()) {
+        for (int y = next.top(); y <= next.bottom(); ++y)
+          for (int c = 0; c < kChannels; ++c) RowSum(y, c) = 0;
+        Add(next.left(), next.right() + 1, next.top(), next.bottom() + 1, 1);
+      }
+    }
+    rect_ = next;
+  }
+
+  // The channel's sum over the window as a pixel-by-pixel 64-bit sum from
+  // 1e-5 in row order gives it.
+  double ChannelSum(int c) {
+    double sum = 0.00001;
+    for (int y = rect_.top(); y <= rect_.bottom(); ++y) {
+      const double next = sum + static_cast<double>(static_cast<uint32_t>(RowSum(y, c)));
+      if (std::ilogb(next) == std::ilogb(sum)) {
+        sum = next;
+        continue;
+      }
+      const RGBTriple* row = Row(source_, y);
+      for (int x = rect_.left(); x <= rect_.right(); ++x) sum += ValueOf(row[x], c);
+    }
+    return sum;
+  }
+
+  const PixelBuffer& source_;
+  std::vector<int64_t> rowSums_;
+  uint32_t counts_[kChannels][256] = {};
+  QRect rect_;
+};
+
+// The 25 corners of a pass in the order the window slides through them:
+// rows top to bottom, every other row right to left.
+std::vector<std::pair<int, int>> SnakeOrder() {
+  std::vector<std::pair<int, int>> order;
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < 5; ++k) order.emplace_back(i, i % 2 == 0 ? k : 4 - k);
+  return order;
 }
 
 // The window at |corner| copied from the source, clipped to it.
@@ -78,20 +207,23 @@ QuietWindow FindQuietestWindow(const PixelBuffer& source, int x, int y, int x1, 
     log.Append(kArrayTooSmall);
     return found;
   }
+  WindowScorer scorer(source);
   QPoint current(x, y);
   for (double l = 2.0;; l *= 1.5) {
     const int m = static_cast<int>(Round(w / l));
     if (m < 2) break;
     ++found.passes;
+    const auto cornerAt = [&](int i, int j) { return QPoint(current.x() - 2 * m + j * m, current.y() - 2 * m + i * m); };
+    std::optional<double> scores[5][5];
+    for (const auto& [i, j] : SnakeOrder()) scores[i][j] = scorer.Score(QRect(cornerAt(i, j), found.size));
+    // The first window of the lowest score, row by row, wins.
     QPoint best = current;
     double bestScore = 1000;
     for (int i = 0; i < 5; ++i) {
       for (int j = 0; j < 5; ++j) {
-        const QPoint corner(current.x() - 2 * m + j * m, current.y() - 2 * m + i * m);
-        const std::optional<double> snr = NeutralWindowSnr(source, QRect(corner, found.size));
-        if (snr && bestScore > *snr) {
-          bestScore = *snr;
-          best = corner;
+        if (scores[i][j] && bestScore > *scores[i][j]) {
+          bestScore = *scores[i][j];
+          best = cornerAt(i, j);
         }
       }
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "colour/patch_stats.h"
+#include "imaging/pane_ops.h"
+
 namespace {
 
 PixelBuffer Filled(int width, int height, QColor colour) {
@@ -79,6 +84,62 @@ TEST(FindQuietestWindow, WindowsPastTheBorderAreClipped) {
   EXPECT_LE(found.corner.x(), 0);
   EXPECT_LE(found.corner.y(), 0);
   EXPECT_FALSE(found.window.isNull());
+}
+
+// The search as written out plainly: every window copied (clipped to the
+// source) and scored by PatchSnrAbsDev.
+QPoint PlainSearch(const PixelBuffer& source, QPoint corner, QSize size) {
+  for (double l = 2.0;; l *= 1.5) {
+    const int m = static_cast<int>(Round(size.width() / l));
+    if (m < 2) return corner;
+    QPoint best = corner;
+    double bestScore = 1000;
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j) {
+        const QPoint at(corner.x() - 2 * m + j * m, corner.y() - 2 * m + i * m);
+        const QRect inside = QRect(at, size) & source.rect();
+        if (inside.width() < 2 || inside.height() < 2) continue;
+        const PixelBuffer patch =
+            CropBuffer(source, inside.left(), inside.top(), inside.right() + 1, inside.bottom() + 1);
+        TRGBGray_double snr, average;
+        if (!PatchSnrAbsDev(patch, snr, average)) continue;
+        const double hi = std::max({average.R, average.G, average.B});
+        const double lo = std::min({average.R, average.G, average.B});
+        if (static_cast<float>(hi / std::max(0.001, lo)) < 1.2 && bestScore > snr.L) {
+          bestScore = snr.L;
+          best = at;
+        }
+      }
+    corner = best;
+  }
+}
+
+// The sliding scores choose exactly the windows that copying each window
+// and scoring it chooses, also where windows reach past the borders and
+// where coloured patches are ruled out.
+TEST(FindQuietestWindow, SlidingScoresMatchScoringEachCopy) {
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> level(0, 255);
+  PixelBuffer source = NewPixelBuffer(160, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const int v = (x / 9 + y / 13) % 3 == 0 ? level(random) : 100 + level(random) / 8;
+      const bool tinted = x > 100 && y < 40;
+      Row(source, y)[x] = RGBTriple{static_cast<uint8_t>(v), static_cast<uint8_t>(v),
+                                    static_cast<uint8_t>(tinted ? v / 2 : v)};
+    }
+  const QRect starts[] = {{60, 40, 30, 30}, {0, 0, 50, 40}, {130, 90, 30, 30}, {-10, 100, 40, 40}, {70, 10, 17, 64}};
+  int moved = 0;
+  for (const QRect& start : starts) {
+    StringListLog log;
+    const QuietWindow found =
+        FindQuietestWindow(source, start.x(), start.y(), start.x() + start.width(), start.y() + start.height(), log);
+    ASSERT_TRUE(found.ok);
+    EXPECT_EQ(found.corner, PlainSearch(source, start.topLeft(), start.size()))
+        << start.x() << "," << start.y() << " " << start.width() << "x" << start.height();
+    moved += found.corner != start.topLeft();
+  }
+  EXPECT_GE(moved, 4);  // the searches really chose among windows
 }
 
 TEST(FindQuietestWindow, TooThinWindowLogsOnceAndStops) {
