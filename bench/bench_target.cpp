@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "bench_frame.h"
 #include "sharpness/chromatic_aberration.h"
 #include "sharpness/slanted_edge.h"
 #include "sharpness/target_location.h"
@@ -67,8 +68,8 @@ void BM_ChromaticAberration(benchmark::State& state) {
 BENCHMARK(BM_ChromaticAberration)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_PeakEdges8K(benchmark::State& state) {
-  const PixelBuffer image = Chart(7680, 4320);
-  PixelBuffer mask = NewPixelBuffer(7680, 4320);
+  const PixelBuffer image = Chart(kWidth, kHeight);
+  PixelBuffer mask = NewPixelBuffer(kWidth, kHeight);
   for (auto _ : state) {
     const PeakEdges peaks = FindPeakEdges(image, 20, 20, 20, &mask);
     benchmark::DoNotOptimize(peaks.count);
@@ -78,10 +79,10 @@ BENCHMARK(BM_PeakEdges8K)->Unit(benchmark::kMillisecond);
 
 // A crop covering the whole 8K image.
 void BM_SfrBoxCenter8K(benchmark::State& state) {
-  const PixelBuffer image = Chart(7680, 4320);
+  const PixelBuffer image = Chart(kWidth, kHeight);
   for (auto _ : state) {
     StringListLog log;
-    const SfrBoxCenter box = FindSfrBoxCenter(image, 20, 0, 0, 7680, 4320, log);
+    const SfrBoxCenter box = FindSfrBoxCenter(image, 20, 0, 0, kWidth, kHeight, log);
     benchmark::DoNotOptimize(box.result);
   }
 }
