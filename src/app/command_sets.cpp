@@ -9,6 +9,7 @@
 #include "app/picker_commands.h"
 #include "app/point_commands.h"
 #include "app/sharpness_commands.h"
+#include "app/target_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -20,4 +21,5 @@ void InstallCommandSets(Workspace& workspace) {
   new ImageCommands(workspace);
   new GammaCommands(workspace);
   new PickerCommands(workspace);
+  new TargetCommands(workspace);
 }

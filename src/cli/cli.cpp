@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/file_access.h"
 #include "base/error.h"
@@ -271,6 +272,15 @@ PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image) {
   RequireCropInside(request, image);
   const QRect& c = *request.crop;
   return CropBuffer(image, c.x(), c.y(), c.x() + c.width(), c.y() + c.height());
+}
+
+QRect CropAreaOf(const CliRequest& request, const PixelBuffer& image) {
+  if (!request.crop) return image.rect();
+  RequireCropInside(request, image);
+  const QRect& c = *request.crop;
+  const int left = std::min(c.x(), c.x() + c.width());
+  const int top = std::min(c.y(), c.y() + c.height());
+  return QRect(left, top, std::abs(c.width()), std::abs(c.height()));
 }
 
 int IntegerArgument(const CliRequest& request, int index, const char* name, int low, int high) {

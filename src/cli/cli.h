@@ -106,6 +106,10 @@ void RequireOutputFile(const QString& fileName);
 // CliUsageError when the rectangle reaches outside the image.
 PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image);
 
+// The crop area of a request as a rectangle with positive sides (the whole
+// image without --crop); CliUsageError as for CropPaneOf.
+QRect CropAreaOf(const CliRequest& request, const PixelBuffer& image);
+
 // A positional argument as a 32-bit integer within |low|..|high|;
 // CliUsageError naming it and its range otherwise.
 int IntegerArgument(const CliRequest& request, int index, const char* name,

@@ -74,6 +74,18 @@ bool TurnBrightSideRight(const BorderScan& scan, const std::function<void(EdgeTu
   return true;
 }
 
+bool CheckSizeAndTurn(PixelBuffer& region, ResultLog& log) {
+  if (std::min(region.width(), region.height()) < 10) {
+    log.Append("Array at least 10*10");
+    return false;
+  }
+  const BorderScan scan = ScanBorders(region);
+  const bool ok = scan.MaxStepSum() != 0 &&
+                  TurnBrightSideRight(scan, [&](EdgeTurn turn) { ApplyEdgeTurn(region, turn); });
+  if (!ok) log.Append("not a valid MTF pattern");
+  return ok;
+}
+
 EdgeFitResult FitEdgeLine(const PixelBuffer& buffer, EdgeLine& line) {
   const int w = buffer.width();
   const int h = buffer.height();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/result_log.h"
 #include "imaging/pixel_buffer.h"
 
 // The steps that the slanted-edge measurements (SFR and MTF) share: the
@@ -47,6 +48,12 @@ void ApplyEdgeTurn(PixelBuffer& buffer, EdgeTurn turn);
 // bottom or top) to be at least 0.3; two steps of 0 count as below. False
 // at the first test that fails, after its transform.
 bool TurnBrightSideRight(const BorderScan& scan, const std::function<void(EdgeTurn)>& turn);
+
+// The checks before an edge is fitted: the region is at least 10 x 10
+// ("Array at least 10*10"), its borders differ somewhere and it can be
+// turned so that its bright side is on the right (else "not a valid MTF
+// pattern"). False after the message, with the buffer possibly turned.
+bool CheckSizeAndTurn(PixelBuffer& region, ResultLog& log);
 
 // The edge line row = a + b * column of an upright region (bright side on
 // the right, edge from top to bottom).

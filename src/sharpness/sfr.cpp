@@ -16,26 +16,6 @@ namespace {
 
 const char* const kNotValid = "not a valid MTF pattern";
 
-// The checks before the edge is fitted: the region is at least 10 x 10,
-// its borders differ somewhere, and it can be turned so that its bright side
-// is on the right. False after the failure message.
-bool CheckSizeAndTurn(PixelBuffer& crop, ResultLog& log) {
-  const int w = crop.width();
-  const int h = crop.height();
-  if (std::min(w, h) < 10) {
-    log.Append("Array at least 10*10");
-    return false;
-  }
-  const BorderScan scan = ScanBorders(crop);
-  if (scan.MaxStepSum() == 0) {
-    log.Append(kNotValid);
-    return false;
-  }
-  const bool ok = TurnBrightSideRight(scan, [&](EdgeTurn turn) { ApplyEdgeTurn(crop, turn); });
-  if (!ok) log.Append(kNotValid);
-  return ok;
-}
-
 }  // namespace
 
 int SmoothEsf(std::vector<float_XY0>& samples, int unchangedPassLimit, ChartSeriesSink& chart) {

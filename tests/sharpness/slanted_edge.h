@@ -103,3 +103,21 @@ inline PixelBuffer PictureWithEdge(int width, int height, QPoint corner, double 
     for (int x = 0; x < edge.width(); ++x) Row(picture, corner.y() + y)[corner.x() + x] = Row(edge, y)[x];
   return picture;
 }
+
+// A slanted edge whose red, green and blue edges lie |shiftR|, |shiftG|,
+// |shiftB| pixels to the right of the shape's edge (upright frame): a
+// colour fringe of known size.
+inline PixelBuffer FringedEdge(SlantedEdgeShape shape, double shiftR, double shiftG, double shiftB) {
+  PixelBuffer buffer = NewPixelBuffer(shape.width, shape.height);
+  const double base = shape.edgeOffset;
+  const auto level = [&](double shift, int x, int y) {
+    shape.edgeOffset = base + shift;
+    return static_cast<uint8_t>(std::clamp<int64_t>(Round(SlantedEdgeLevel(shape, x, y)), 0, 255));
+  };
+  for (int y = 0; y < shape.height; ++y) {
+    RGBTriple* row = Row(buffer, y);
+    for (int x = 0; x < shape.width; ++x)
+      row[x] = RGBTriple{level(shiftB, x, y), level(shiftG, x, y), level(shiftR, x, y)};
+  }
+  return buffer;
+}
