@@ -7,6 +7,8 @@
 #include "app/mtf_commands.h"
 #include "app/point_commands.h"
 #include "app/sharpness_commands.h"
+#include "app/blemish_commands.h"
+#include "app/mask_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -16,4 +18,6 @@ void InstallCommandSets(Workspace& workspace) {
   new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
+  auto* blemish = new BlemishCommands(workspace);
+  new MaskCommands(workspace, *blemish);
 }
