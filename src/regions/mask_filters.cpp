@@ -34,10 +34,15 @@ void ToDoubles(const uint8_t* row, double* out, int n) {
 // products of a single-precision weight and a byte are exact in double, so
 // the sum does not depend on whether the compiler fuses multiply and add.
 // Adding and taking away 1.5 * 2^52 rounds to the nearest integer with halves
-// to even, as Round does, for the clamped range 0..255.
-SNIPVIEW_ROW_KERNEL
-void ConvolveRow(const double* up, const double* mid, const double* down, uint8_t* out, int n, const double* w) {
+// to even, as Round does, for the clamped range 0..255. Built also for
+// processors with fused multiply-add, which gives the same sums because the
+// products are exact.
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+void ConvolveRow(const double* __restrict up, const double* __restrict mid, const double* __restrict down,
+                 uint8_t* __restrict out, int n, const double* __restrict weights) {
   constexpr double kRound = 6755399441055744.0;
+  double w[9];
+  for (int k = 0; k < 9; ++k) w[k] = weights[k];
   for (int i = 3; i < n - 3; ++i) {
     double v = up[i - 3] * w[0];
     v += up[i] * w[1];
@@ -48,7 +53,8 @@ void ConvolveRow(const double* up, const double* mid, const double* down, uint8_
     v += down[i - 3] * w[6];
     v += down[i] * w[7];
     v += down[i + 3] * w[8];
-    v = std::min(255.0, std::max(0.0, v));
+    v = v > 0.0 ? v : 0.0;
+    v = v < 255.0 ? v : 255.0;
     out[i] = static_cast<uint8_t>(static_cast<int>((v + kRound) - kRound));
   }
 }
