@@ -25,26 +25,24 @@ Weights Widen(const Mask3x3& mask) {
 }
 
 SNIPVIEW_ROW_KERNEL
-void ToDoubles(const uint8_t* row, double* out, int n) {
+void ToFloats(const uint8_t* row, float* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = row[i];
 }
 
 // One row of a pass over interleaved bytes: the horizontal neighbours of a
-// channel value lie 3 bytes away, so every channel takes the same loop. The
-// products of a single-precision weight and a byte are exact in double, so
-// the sum does not depend on whether the compiler fuses multiply and add.
-// Adding and taking away 1.5 * 2^52 rounds to the nearest integer with halves
-// to even, as Round does, for the clamped range 0..255. Built also for
-// processors with fused multiply-add, which gives the same sums because the
-// products are exact.
+// channel value lie 3 bytes away, so every channel takes the same loop.
+// The sum is formed in single precision, eight values at a time; it lies
+// within |slack| of the exact sum, so it rounds as the exact sum does unless
+// it falls within |slack| of a half. Those values are marked |unsure| and
+// computed again exactly (ExactValue).
 __attribute__((target_clones("arch=x86-64-v3", "default")))
-void ConvolveRow(const double* __restrict up, const double* __restrict mid, const double* __restrict down,
-                 uint8_t* __restrict out, int n, const double* __restrict weights) {
-  constexpr double kRound = 6755399441055744.0;
-  double w[9];
+void ConvolveRow(const float* __restrict up, const float* __restrict mid, const float* __restrict down,
+                 uint8_t* __restrict out, uint8_t* __restrict unsure, int n, const float* __restrict weights,
+                 float slack) {
+  float w[9];
   for (int k = 0; k < 9; ++k) w[k] = weights[k];
   for (int i = 3; i < n - 3; ++i) {
-    double v = up[i - 3] * w[0];
+    float v = up[i - 3] * w[0];
     v += up[i] * w[1];
     v += up[i + 3] * w[2];
     v += mid[i - 3] * w[3];
@@ -53,31 +51,75 @@ void ConvolveRow(const double* __restrict up, const double* __restrict mid, cons
     v += down[i - 3] * w[6];
     v += down[i] * w[7];
     v += down[i + 3] * w[8];
-    v = v > 0.0 ? v : 0.0;
-    v = v < 255.0 ? v : 255.0;
-    out[i] = static_cast<uint8_t>(static_cast<int>((v + kRound) - kRound));
+    const float fraction = v - std::floor(v);
+    unsure[i] = std::fabs(fraction - 0.5f) <= slack;
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 255.0f ? v : 255.0f;
+    out[i] = static_cast<uint8_t>(static_cast<int>(v + 0.5f));
   }
 }
 
+// Round(clamp(sum in double, 0, 255)) of one channel value, the neighbour
+// products taken row by row. The products of a single-precision weight and
+// a byte are exact in double.
+uint8_t ExactValue(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int i, const Weights& w) {
+  double v = up[i - 3] * w[0];
+  v += up[i] * w[1];
+  v += up[i + 3] * w[2];
+  v += mid[i - 3] * w[3];
+  v += mid[i] * w[4];
+  v += mid[i + 3] * w[5];
+  v += down[i - 3] * w[6];
+  v += down[i] * w[7];
+  v += down[i + 3] * w[8];
+  return static_cast<uint8_t>(Round(std::min(255.0, std::max(0.0, v))));
+}
+
+// How far a single-precision sum of nine products of |mask| and bytes may lie
+// from the exact sum, with a wide margin.
+float Slack(const Mask3x3& mask) {
+  double magnitude = 0;
+  for (const auto& row : mask)
+    for (float weight : row) magnitude += std::fabs(weight);
+  return static_cast<float>(std::max(1.0, 255 * magnitude) * 0x1p-18);
+}
+
+struct PassRows {
+  std::vector<float> values;
+  std::vector<uint8_t> unsure;
+};
+
 // One pass from |work| into |target| (both W x H, W and H at least 1).
-void ConvolvePass(const PixelBuffer& work, PixelBuffer& target, const Weights& w, std::vector<double>& rows) {
+void ConvolvePass(const PixelBuffer& work, PixelBuffer& target, const Mask3x3& mask, PassRows& rows) {
   const int width = work.width(), height = work.height(), n = 3 * width;
   const size_t rowBytes = static_cast<size_t>(n);
   std::memcpy(target.scanLine(0), work.constScanLine(0), rowBytes);
   std::memcpy(target.scanLine(height - 1), work.constScanLine(height - 1), rowBytes);
   if (height < 3) return;
-  rows.resize(3 * rowBytes);
-  double* ring[3] = {rows.data(), rows.data() + n, rows.data() + 2 * n};
-  ToDoubles(work.constScanLine(0), ring[0], n);
-  ToDoubles(work.constScanLine(1), ring[1], n);
+  const Weights exact = Widen(mask);
+  std::array<float, 9> weights{};
+  for (int k = 0; k < 9; ++k) weights[k] = mask[k / 3][k % 3];
+  const float slack = Slack(mask);
+  rows.values.resize(3 * rowBytes);
+  rows.unsure.assign(rowBytes, 0);
+  float* ring[3] = {rows.values.data(), rows.values.data() + n, rows.values.data() + 2 * n};
+  ToFloats(work.constScanLine(0), ring[0], n);
+  ToFloats(work.constScanLine(1), ring[1], n);
   for (int y = 1; y < height - 1; ++y) {
-    ToDoubles(work.constScanLine(y + 1), ring[2], n);
+    ToFloats(work.constScanLine(y + 1), ring[2], n);
     const uint8_t* source = work.constScanLine(y);
     uint8_t* out = target.scanLine(y);
     const int edge = std::min(n, 3);
     std::memcpy(out, source, edge);
     std::memcpy(out + n - edge, source + n - edge, edge);
-    ConvolveRow(ring[0], ring[1], ring[2], out, n, w.data());
+    ConvolveRow(ring[0], ring[1], ring[2], out, rows.unsure.data(), n, weights.data(), slack);
+    const uint8_t* from = rows.unsure.data();
+    for (const uint8_t* at = from + 3; at < from + n - 3; ++at) {
+      at = static_cast<const uint8_t*>(std::memchr(at, 1, static_cast<size_t>(from + n - 3 - at)));
+      if (!at) break;
+      const int i = static_cast<int>(at - from);
+      out[i] = ExactValue(work.constScanLine(y - 1), source, work.constScanLine(y + 1), i, exact);
+    }
     std::rotate(ring, ring + 1, ring + 3);
   }
 }
@@ -90,7 +132,7 @@ void RunPasses(const PixelBuffer& source, PixelBuffer& target, const MaskList& m
   if (target.width() != width || target.height() != height || !IsPixelBuffer(target) || &target == &source)
     target = AllocatePixelBuffer(width, height);
   if (width < 1 || height < 1) return;
-  std::vector<double> rows;
+  PassRows rows;
   if (masks.empty()) {
     target = source.copy();
     return;
@@ -109,7 +151,7 @@ MaskList BoxFilterPasses(int passes) { return MaskList(std::max(0, passes), Unif
 
 bool MaskConvolution(const PixelBuffer& source, PixelBuffer& target, const MaskList& masks, ResultLog& log) {
   const double start = TickMs();
-  RunPasses(source, target, masks, Widen);
+  RunPasses(source, target, masks, [](const Mask3x3& mask) { return mask; });
   log.Append(Fmt("dT:%d", ElapsedMs(start)));
   return true;
 }
@@ -126,7 +168,7 @@ bool NormalizedMaskConvolution(const PixelBuffer& source, PixelBuffer& target, c
     if (sum != 0)
       for (auto& row : normalized)
         for (float& weight : row) weight = weight / sum;
-    return Widen(normalized);
+    return normalized;
   });
   log.Append(Fmt("dT:%d ms", ElapsedMs(start)));
   return true;

@@ -54,6 +54,23 @@ TEST(MaskConvolution, EveryMenuMaskMatchesThePlainSumsOverSeveralPasses) {
   }
 }
 
+TEST(MaskConvolution, SumsOnAnExactHalfRoundToTheEvenNeighbour) {
+  // Half of two neighbours lands on x.5 for every odd pair sum.
+  const MaskList halves{Mask3x3{{{0, 0, 0}, {0.5f, 0, 0.5f}, {0, 0, 0}}}, UniformMask(1.0f / 9.0f)};
+  const PixelBuffer source = Noise(41, 9, 11);
+  PixelBuffer target;
+  StringListLog log;
+  MaskConvolution(source, target, halves, log);
+  EXPECT_TRUE(target == Reference(source, halves));
+  PixelBuffer pair = NewPixelBuffer(3, 3);
+  pair.fill(QColor(0, 0, 0));
+  Row(pair, 1)[0] = RGBTriple{1, 3, 5};  // halves 0.5, 1.5 and 2.5
+  MaskConvolution(pair, target, MaskList{halves[0]}, log);
+  EXPECT_EQ(Row(target, 1)[1].blue, 0);
+  EXPECT_EQ(Row(target, 1)[1].green, 2);
+  EXPECT_EQ(Row(target, 1)[1].red, 2);
+}
+
 TEST(MaskConvolution, SmoothingKeepsAUniformImageAndEdgeMasksBlackenItButTheBorder) {
   const PixelBuffer source = Uniform(9, 7, 100);
   for (const MaskCommandSpec& spec : MaskCommandSpecs()) {
