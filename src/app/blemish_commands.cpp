@@ -53,6 +53,8 @@ void BlemishCommands::BuildControls() {
   TrackBar1->setTickPosition(QSlider::TicksBelow);
   Label3 = new QLabel("40~50~60", row);
   Label3->setObjectName("Label3");
+  // As wide as the widest band, so that the track bar keeps its length.
+  Label3->setMinimumWidth(Label3->fontMetrics().horizontalAdvance("255~255~255"));
   layout->addWidget(TrackBar1, 1);
   layout->addWidget(Label3);
   w_.AddControlRow(row);

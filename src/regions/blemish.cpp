@@ -40,22 +40,18 @@ inline void Put(RGBTriple* out, int x, int difference) {
   out[x] = RGBTriple{v, v, v};
 }
 
-// One row of the mirror difference around centre c, starting at s.
+// One row of the mirror difference around centre c, starting at s. The row
+// is grey (R = G = B), so R + G + B is three times its red value. Of a pair,
+// the darker pixel receives the difference and the other 0; both are 0 on a
+// tie, so the order of the two writes does not matter.
 int64_t MirrorRow(const RGBTriple* row, RGBTriple* out, int width, int c, int s) {
   const int last = width - 1;
   int64_t total = 0;
   const auto pair = [&](int x, int m) {
-    const int vx = row[x].red + row[x].green + row[x].blue;
-    const int vm = row[m].red + row[m].green + row[m].blue;
-    if (vm < vx) {
-      Put(out, m, vx - vm);
-      Put(out, x, 0);
-      total += vx - vm;
-    } else {
-      Put(out, x, vm - vx);
-      Put(out, m, 0);
-      total += vm - vx;
-    }
+    const int d = 3 * (row[m].red - row[x].red);
+    Put(out, x, d > 0 ? d : 0);
+    Put(out, m, d < 0 ? -d : 0);
+    total += d < 0 ? -d : d;
   };
   // A centre at column 0 would pair its first column with -1: the mirror is
   // kept inside the row.
@@ -107,11 +103,12 @@ int RowCentreOfWeight(const PixelBuffer& buffer, int y) {
 int BandPassView(const PixelBuffer& main, const PixelBuffer& crop, PixelBuffer& mask, ResultLog* log, int lo,
                  int hi) {
   SizeLike(main, mask);
-  mask.fill(Qt::white);
   if (crop.size() != main.size()) {
+    mask.fill(Qt::white);
     if (log) log->Append("Image size mismatch");
     return 0;
   }
+  // Every mask pixel is written below, red or white.
   int count = 0;
   for (int y = 0; y < crop.height(); ++y) count += BandRow(crop.constScanLine(y), mask.scanLine(y), crop.width(), lo, hi);
   if (log) log->Append(Fmt("Point cnt = %d", count));
@@ -130,8 +127,8 @@ std::optional<int> SymmetryBlemishScan(PixelBuffer& main, PixelBuffer& crop, Pix
   const std::vector<int> centres = SampledCentres(main);
   LogOffCentering(centres, width, log);
 
+  // The pairs of a row reach every column, so each crop pixel is written.
   SizeLike(main, crop);
-  crop.fill(Qt::black);
   int64_t total = 0;
   for (int y = 0; y < height; ++y) {
     const int c = centres[y / kCentreRowStep];
