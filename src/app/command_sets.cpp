@@ -1,10 +1,12 @@
 #include "app/command_sets.h"
 
+#include "app/blemish_commands.h"
 #include "app/chart_commands.h"
 #include "app/colour_commands.h"
 #include "app/gamma_commands.h"
 #include "app/grouping_commands.h"
 #include "app/image_commands.h"
+#include "app/mask_commands.h"
 #include "app/mtf_commands.h"
 #include "app/picker_commands.h"
 #include "app/point_commands.h"
@@ -22,4 +24,6 @@ void InstallCommandSets(Workspace& workspace) {
   new GammaCommands(workspace);
   new PickerCommands(workspace);
   new TargetCommands(workspace);
+  auto* blemish = new BlemishCommands(workspace);
+  new MaskCommands(workspace, *blemish);
 }

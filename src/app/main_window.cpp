@@ -238,6 +238,8 @@ QWidget* TForm_Main::BuildPanel2() {
   bandPass->addWidget(UpDown_bandpass);
   bandPass->addStretch();
   controlsLayout->addLayout(bandPass);
+  controlRows_ = new QVBoxLayout;
+  controlsLayout->addLayout(controlRows_);
   controlsLayout->addStretch();
   return Panel2;
 }
@@ -296,6 +298,11 @@ QPushButton* TForm_Main::AddButton(const QString& name, const QString& caption, 
   buttonGrid_->addWidget(button, index / 2, index % 2);
   connect(button, &QPushButton::clicked, this, [this, handler] { RunCommand(handler); });
   return button;
+}
+
+void TForm_Main::AddControlRow(QWidget* row) {
+  row->setParent(panel2Controls_);
+  controlRows_->addWidget(row);
 }
 
 // ---------------------------------------------------------------- menus

@@ -19,6 +19,7 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTimer;
+class QVBoxLayout;
 class ScrollBox;
 
 // Renders an SVG file into the pane at the pane's current buffer height,
@@ -56,6 +57,7 @@ class TForm_Main : public QMainWindow, public Workspace {
   WorkspaceHooks& Hooks() override { return hooks_; }
   void AddMenuCommand(const MenuCommand& command) override;
   QPushButton* AddButton(const QString& name, const QString& caption, std::function<void()> handler) override;
+  void AddControlRow(QWidget* row) override;
   QAction* Command(const QString& name) const override;
   void RunCommand(const std::function<void()>& command) override;
   Prompts& UserPrompts() override { return *prompts_; }
@@ -226,6 +228,7 @@ class TForm_Main : public QMainWindow, public Workspace {
   std::unique_ptr<Prompts> prompts_;
   QGridLayout* buttonGrid_ = nullptr;
   QWidget* panel2Controls_ = nullptr;
+  QVBoxLayout* controlRows_ = nullptr;  // the rows that command sets add
   bool logInPanel2_ = false;
   WorkspaceHooks hooks_;
   double windowScale_ = 1.0;

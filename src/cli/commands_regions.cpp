@@ -4,6 +4,11 @@
 #include "base/error.h"
 #include "regions/grouping.h"
 #include "regions/grouping_report.h"
+#include "imaging/image_file.h"
+#include "imaging/image_ops.h"
+#include "regions/blemish.h"
+#include "regions/centre_weight.h"
+#include "regions/mask_filters.h"
 
 namespace {
 
@@ -93,6 +98,119 @@ CliResult ColorRangeCommand(const CliRequest& request) {
   return result;
 }
 
+// ---------------------------------------------------------------- masks, blemishes, centre weight
+
+constexpr int kJpegQuality = 95;
+
+void WriteOutput(const QString& fileName, const PixelBuffer& image) {
+  RequireOutputFile(fileName);
+  WritePixelBuffer(fileName, image, kJpegQuality);
+}
+
+CliResult Convolve(const CliRequest& request) {
+  const QString name = request.Option("--mask");
+  const MaskCommandSpec* spec = FindMaskCommand(name);
+  if (!spec) {
+    QStringList names;
+    for (const MaskCommandSpec& known : MaskCommandSpecs()) names << known.shortName;
+    throw CliUsageError("--mask must be one of " + names.join(", ") + ", got \"" + name + "\"");
+  }
+  const int passes = IntegerOption(request, "--passes", 1, 100, 1);
+  MaskCommandSpec repeated = *spec;
+  for (int i = 1; i < passes; ++i) repeated.masks.insert(repeated.masks.end(), spec->masks.begin(), spec->masks.end());
+  RequireOutputFile(request.arguments.at(1));
+  const PixelBuffer image = ReadInputImage(request.arguments.at(0));
+  PixelBuffer target;
+  StringListLog log;
+  RunMaskCommand(repeated, image, target, log);
+  WriteOutput(request.arguments.at(1), target);
+  CliResult result;
+  result.lines = log.Lines();
+  result.values["passes"] = static_cast<int>(repeated.masks.size());
+  return result;
+}
+
+// "LO:HI" within 0..255.
+BandSelection ParseBand(const QString& text) {
+  const QStringList parts = text.split(':');
+  int lo = 0, hi = 0;
+  if (parts.size() != 2 || !ParseInt32(parts[0], lo) || !ParseInt32(parts[1], hi) || lo < 0 || hi > 255 || lo > hi)
+    throw CliUsageError("the band must be LO:HI with 0 <= LO <= HI <= 255, got \"" + text + "\"");
+  return {lo, lo, hi};
+}
+
+CliResult Blemish(const CliRequest& request) {
+  const QString test = request.arguments.at(0);
+  const bool withValue = test == "bandpass" || test == "blockstep";
+  if (!withValue && test != "symmetry")
+    throw CliUsageError("blemish: the test must be symmetry, bandpass or blockstep, got \"" + test + "\"");
+  const int first = withValue ? 2 : 1;  // the image's index
+  if (request.arguments.size() <= first || request.arguments.size() > first + 2)
+    throw CliUsageError("blemish: usage: blemish symmetry|bandpass LO:HI|blockstep LO IMAGE [OUT]");
+  const QString out = request.arguments.size() > first + 1 ? request.arguments.at(first + 1) : QString();
+  if (!out.isEmpty()) RequireOutputFile(out);
+  PixelBuffer main = ReadInputImage(request.arguments.at(first));
+  PixelBuffer crop, mask;
+  StringListLog log;
+  CliResult result;
+  PixelBuffer view;
+  if (test == "symmetry") {
+    const BandSelection band = ParseBand(request.HasOption("--band") ? request.Option("--band") : "40:60");
+    const std::optional<int> count = BlemishProcess(main, crop, mask, log, band.start, band.end);
+    result.ok = count.has_value();
+    if (count) result.values["count"] = *count;
+    view = crop;
+  } else if (test == "bandpass") {
+    const BandSelection band = ParseBand(request.arguments.at(1));
+    result.values["count"] = BandPassView(main, main, mask, &log, band.start, band.end);
+    view = main.copy();
+    MergeMarks(view, mask, log);
+  } else {
+    const int lo = IntegerArgument(request, 1, "LO", 0, 255);
+    const BlockStepResult found = BlockStepTest(main, log, lo, 255);
+    result.values["count"] = found.count;
+    nlohmann::ordered_json marks = nlohmann::ordered_json::array();
+    for (const QPoint& p : found.marks) marks.push_back({p.x(), p.y()});
+    result.values["marks"] = marks;
+    result.values["markSize"] = found.markSize;
+    view = main;
+  }
+  result.lines = log.Lines();
+  if (!result.ok) result.failure = log.Lines().value(0);
+  if (result.ok && !out.isEmpty()) WriteOutput(out, view);
+  return result;
+}
+
+CliResult CenterWeight(const CliRequest& request) {
+  int rgb[3] = {60, 60, 60};
+  if (request.HasOption("--threshold")) {
+    const QStringList parts = request.Option("--threshold").split(',');
+    bool valid = parts.size() == 3;
+    for (int i = 0; valid && i < 3; ++i) valid = ParseInt32(parts[i], rgb[i]) && rgb[i] >= 0 && rgb[i] <= 255;
+    if (!valid)
+      throw CliUsageError("--threshold needs three integers 0..255 R,G,B, got \"" + request.Option("--threshold") + "\"");
+  }
+  const PixelBuffer image = ReadInputImage(request.arguments.at(0));
+  StringListLog log;
+  CliResult result;
+  const std::optional<CentreWeight> position = CentreWeightPosition(image, rgb[0], rgb[1], rgb[2], log);
+  const std::optional<CentreWeight> offset = CentreWeightOffset(image, rgb[0], rgb[1], rgb[2], log);
+  result.lines = log.Lines();
+  result.ok = position.has_value();
+  if (!position) {
+    result.failure = "cant't find center";
+    return result;
+  }
+  result.values["x"] = position->point.x();
+  result.values["y"] = position->point.y();
+  result.values["count"] = position->count;
+  result.values["areaRate"] = position->areaRate;
+  result.values["dx"] = offset->point.x();
+  result.values["dy"] = offset->point.y();
+  result.values["radius"] = offset->radius;
+  return result;
+}
+
 }  // namespace
 
 std::vector<CliCommand> RegionsCliCommands() {
@@ -103,5 +221,17 @@ std::vector<CliCommand> RegionsCliCommands() {
        1, 1, {"--sorted"}, {"--method", "--range", "--distance", "--wx", "--wy", "--area"}, Group},
       {"color-range", "IMAGE", "the colour range of the crop area: min/max, or mean +/- K sigma with --sigma K",
        1, 1, {}, {"--sigma"}, ColorRangeCommand},
+      {"convolve", "--mask NAME [--passes N] IMAGE OUT",
+       "the mask menu's 3x3 filters: edge-updown, edge-xy, edge-two, smooth-0.6, sharpen-1.4, smooth-8-20, "
+       "smooth-8-20x3, smooth-2-8.8x3, smooth-1-9x3 (the list repeated N times)",
+       2, 2, {}, {"--mask", "--passes"}, Convolve},
+      {"blemish", "symmetry|bandpass LO:HI|blockstep LO IMAGE [OUT]",
+       "blemish tests: symmetry scan (--band LO:HI, default 40:60; OUT the stretched difference), band-pass view "
+       "(OUT the marks on the image), 2x2 block step above LO (OUT the grey image tested)",
+       2, 4, {}, {"--band"}, Blemish},
+      {"center-weight", "[--threshold R,G,B] IMAGE",
+       "centre of weight of the pixels at or above the thresholds (default 60,60,60), its area and its offset "
+       "from the image centre",
+       1, 1, {}, {"--threshold"}, CenterWeight},
   };
 }

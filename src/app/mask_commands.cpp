@@ -1,0 +1,34 @@
+// The mask filter commands and the Sobel operator.
+#include "app/mask_commands.h"
+
+#include <QPushButton>
+#include <QSlider>
+
+#include "app/blemish_commands.h"
+#include "app/workspace.h"
+#include "imaging/image_pane.h"
+#include "imaging/pane_ops.h"
+#include "regions/mask_filters.h"
+
+MaskCommands::MaskCommands(Workspace& workspace, BlemishCommands& blemish)
+    : CommandSet(workspace, "MaskCommands"), blemish_(blemish) {
+  for (const MaskCommandSpec& spec : MaskCommandSpecs())
+    w_.AddMenuCommand({"Test Area > Mask", spec.caption, spec.name, [this, &spec] { RunMask(spec); }});
+  Button_Sobel_Operator = w_.AddButton("Button_Sobel_Operator", "Sobel Operator",
+                                       Call(this, &MaskCommands::Button_Sobel_OperatorClick));
+}
+
+void MaskCommands::RunMask(const MaskCommandSpec& spec) {
+  ImagePane& target = spec.intoMask ? *w_.Image2 : *w_.Snipview;
+  RunMaskCommand(spec, w_.Image1->Buffer(), target.Buffer(), w_);
+  target.Changed();
+  if (!spec.intoMask) FitPaneInBox(target);
+}
+
+void MaskCommands::Button_Sobel_OperatorClick() {
+  ResetMaskPane(*w_.Image1, *w_.Image2);
+  const std::optional<QPoint> centre =
+      SobelEdgeCentroid(w_.Image1->Buffer(), w_.Image2->Buffer(), blemish_.TrackBar1->value(), w_);
+  w_.Image2->Changed();
+  if (centre) DrawCross(*w_.Image2, centre->x() - 10, centre->y() - 10, centre->x() + 10, centre->y() + 10);
+}
