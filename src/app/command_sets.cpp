@@ -1,6 +1,7 @@
 #include "app/command_sets.h"
 
 #include "app/chart_commands.h"
+#include "app/chart_statistics_commands.h"
 #include "app/colour_commands.h"
 #include "app/grouping_commands.h"
 #include "app/image_commands.h"
@@ -16,4 +17,5 @@ void InstallCommandSets(Workspace& workspace) {
   new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
+  new ChartStatisticsCommands(workspace);
 }
