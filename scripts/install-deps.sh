@@ -18,10 +18,9 @@ PACKAGES=(
   pybind11-dev libpython3.11-dev python3-numpy python3-scipy python3-sklearn python-is-python3
   # image decoders that write straight into the 24-bit buffer; gzip for SVGZ
   libpng-dev libjpeg62-turbo-dev zlib1g-dev
-  # tests and benchmarks (OpenCV's codecs only for the loading comparison)
-  libgtest-dev libgmock-dev libbenchmark-dev libopencv-imgcodecs-dev
-  # the OpenCV comparison of the image benchmarks (optional to the build)
-  libopencv-dev
+  # tests and benchmarks (OpenCV's modules only for the comparisons of the
+  # image benchmarks; the build does without them)
+  libgtest-dev libgmock-dev libbenchmark-dev libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   # a font for text drawn on images without a desktop
   fonts-dejavu-core
   # the German locale, with "," for decimals, that the number tests switch to
