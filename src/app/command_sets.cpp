@@ -2,6 +2,7 @@
 
 #include "app/blemish_commands.h"
 #include "app/chart_commands.h"
+#include "app/chart_statistics_commands.h"
 #include "app/colour_commands.h"
 #include "app/gamma_commands.h"
 #include "app/grouping_commands.h"
@@ -26,4 +27,5 @@ void InstallCommandSets(Workspace& workspace) {
   new TargetCommands(workspace);
   auto* blemish = new BlemishCommands(workspace);
   new MaskCommands(workspace, *blemish);
+  new ChartStatisticsCommands(workspace);
 }

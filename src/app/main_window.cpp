@@ -250,6 +250,9 @@ QWidget* TForm_Main::BuildLogAndCropPane() {
   ListBox1 = new QListWidget;
   ListBox1->setObjectName("ListBox1");
   ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Every line is one text line high: the list need not measure each line
+  // again at every append, which made long runs slow down line by line.
+  ListBox1->setUniformItemSizes(true);
   ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
   ScrollBox2 = new ScrollBox;
   ScrollBox2->setObjectName("ScrollBox2");

@@ -248,7 +248,7 @@ void TForm_Main::LoadArguments(const QStringList& arguments) {
     Append(Fmt("P %d: %s", i + 1, qUtf8Printable(argument)));
     if (!FileExists(argument)) continue;
     try {
-      if (argument.contains(".ini")) {
+      if (FileExtension(argument) == ".ini") {
         StartReferenceJob(*this, argument);
       } else if (LoadImageFile(argument, *Image1)) {
         NormalizeTo24Bit(*Image1);
@@ -630,7 +630,7 @@ void TForm_Main::DropFiles(const QStringList& paths) {
     }
     if (n == 2 && QFileInfo::exists(paths[1])) {
       const QString& second = paths[1];
-      if (!second.contains(".ini")) {
+      if (FileExtension(second) != ".ini") {
         LoadImageFileLogged(second, *Snipview, *this);
         AddRecentFile(second);
         ShowLoadedImage(second);

@@ -27,7 +27,7 @@ struct Line {
   enum Kind { kOther, kSection, kKey };
 
   QByteArray text;  // the raw bytes without the line end
-  QByteArray end;   // "\r\n", "\n", or empty for a last line without one
+  QByteArray end;   // "\r\n", "\n", "\r", or empty for a last line without one
   Kind kind = kOther;
   QString name;   // section or key name, blanks removed
   QString value;  // key value, blanks removed
@@ -73,16 +73,18 @@ struct Document {
     bool inSection = false;
     while (pos < bytes.size()) {
       Line line;
-      const qsizetype newline = bytes.indexOf('\n', pos);
-      if (newline < 0) {
+      // A line ends in LF, CR LF or a lone CR (old Macintosh files).
+      qsizetype textEnd = pos;
+      while (textEnd < bytes.size() && bytes[textEnd] != '\n' && bytes[textEnd] != '\r') ++textEnd;
+      if (textEnd == bytes.size()) {
         line.text = bytes.mid(pos);
         pos = bytes.size();
       } else {
-        qsizetype textEnd = newline;
-        if (textEnd > pos && bytes[textEnd - 1] == '\r') --textEnd;
+        const bool crLf = bytes[textEnd] == '\r' && textEnd + 1 < bytes.size() && bytes[textEnd + 1] == '\n';
+        const qsizetype next = textEnd + (crLf ? 2 : 1);
         line.text = bytes.mid(pos, textEnd - pos);
-        line.end = bytes.mid(textEnd, newline + 1 - textEnd);
-        pos = newline + 1;
+        line.end = bytes.mid(textEnd, next - textEnd);
+        pos = next;
         if (!lineEndSeen) {
           doc.lineEnd = line.end;
           lineEndSeen = true;
@@ -234,6 +236,35 @@ void CheckNames(const QString& path, const QString& section, const QString& key)
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+IniSnapshot::IniSnapshot(const QString& path) {
+  const Document doc = Load(path);
+  QString section;
+  bool inSection = false;
+  for (const Line& line : doc.lines) {
+    if (line.kind == Line::kSection) {
+      section = line.name.toLower();
+      inSection = true;
+      sections_[section];  // a repeated header continues its section
+    } else if (inSection && line.kind == Line::kKey) {
+      // The first of repeated keys is the one reads return.
+      auto& keys = sections_[section];
+      const QString key = line.name.toLower();
+      if (!keys.contains(key)) keys.insert(key, line.value);
+    }
+  }
+}
+
+QString IniSnapshot::ReadString(const QString& section, const QString& key,
+                                const QString& defaultValue) const {
+  const auto keys = sections_.constFind(section.trimmed().toLower());
+  if (keys == sections_.constEnd()) return defaultValue;
+  return keys->value(key.trimmed().toLower(), defaultValue);
+}
+
+bool IniSnapshot::SectionExists(const QString& section) const {
+  return sections_.contains(section.trimmed().toLower());
+}
 
 QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const {

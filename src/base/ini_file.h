@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -57,4 +58,21 @@ class IniFile {
 
  private:
   QString path_;
+};
+
+// An INI file read once, for many reads without reading the file again:
+// reads answer as IniFile's would have at the moment it was taken (names
+// without regard to case, the first of repeated keys, nothing for a file
+// that cannot be read).
+class IniSnapshot {
+ public:
+  explicit IniSnapshot(const QString& path);
+
+  QString ReadString(const QString& section, const QString& key,
+                     const QString& defaultValue) const;
+  bool SectionExists(const QString& section) const;
+
+ private:
+  // Lower-case section name -> lower-case key name -> value.
+  QHash<QString, QHash<QString, QString>> sections_;
 };

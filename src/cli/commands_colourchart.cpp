@@ -12,6 +12,8 @@
 #include "colourchart/chart_measurement.h"
 #include "colourchart/chart_reference.h"
 #include "colourchart/default_settings.h"
+#include "colourchart/reference_job.h"
+#include "colourchart/result_statistics.h"
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
 #include "base/settings_location.h"
@@ -164,6 +166,41 @@ CliResult DrawReference(const CliRequest& request) {
   return result;
 }
 
+CliResult ResultFileStatistics(const CliRequest& request) {
+  for (const QString& file : request.arguments) {
+    if (!IsRegularFile(file)) throw CliUsageError("cannot read \"" + file + "\": " + NotRegularFileReason(KindOfFile(file)));
+  }
+  const QString out = request.Option("--out");
+  if (!out.isEmpty()) RequireOutputFile(out);
+  StringListLog log;
+  KeyReadError error;
+  CliResult result;
+  result.ok = RunResultFileStatistics(request.arguments, out, log, error);
+  if (!result.ok) result.failure = log.Lines().isEmpty() ? error.message : log.Lines().last();
+  if (result.ok && !out.isEmpty()) result.values = {{"file", out.toStdString()}};
+  result.lines = log.Lines();
+  return result;
+}
+
+CliResult ReferenceJob(const CliRequest& request) {
+  const QString job = request.arguments.at(0);
+  if (!IsRegularFile(job)) throw CliUsageError("cannot read \"" + job + "\": " + NotRegularFileReason(KindOfFile(job)));
+  const QString out = request.arguments.value(1);
+  if (!out.isEmpty()) RequireOutputFile(out);
+  StringListLog log;
+  ReferenceJobPictures pictures;
+  CliResult result;
+  result.ok = RunReferenceJob(job, pictures, log);
+  if (!result.ok) {
+    result.failure = log.Lines().isEmpty() ? QStringLiteral("the job has no section \"result\"") : log.Lines().last();
+  } else if (!out.isEmpty()) {
+    WritePixelBuffer(out, ComposeReferenceJob(pictures), 100);
+    result.values = {{"file", out.toStdString()}};
+  }
+  result.lines = log.Lines();
+  return result;
+}
+
 }  // namespace
 
 std::vector<CliCommand> ColourChartCliCommands() {
@@ -176,5 +213,11 @@ std::vector<CliCommand> ColourChartCliCommands() {
       {"draw-reference", "[--section NAME] WIDTH HEIGHT OUT",
        "paints a reference chart of the settings (\"color checker0\") into an image file", 3, 3,
        {}, {"--section"}, DrawReference},
+      {"inf-stats", "[--out FILE] FILE.inf...",
+       "colour spread and SNR statistics over the result files of several captures; --out: the analysis file",
+       1, 100000, {}, {"--out"}, ResultFileStatistics},
+      {"job", "JOB.ini [OUT.png]",
+       "the reference comparison job; OUT: the reference with the DUT image and its values over it", 1, 2, {}, {},
+       ReferenceJob},
   };
 }

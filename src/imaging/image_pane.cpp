@@ -119,14 +119,25 @@ void PaneCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   });
 }
 
-void PaneCanvas::TextOut(int x, int y, const QString& text) {
+void DrawTextOnBuffer(PixelBuffer& buffer, int x, int y, const QString& text, const QFont& font,
+                      PackedColor colour, std::optional<PackedColor> background) {
+  if (buffer.isNull()) return;
   const QFontMetrics metrics(font);
   const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
-  Paint([&](QPainter& p) {
-    if (brush.style == BrushStyle::Solid) p.fillRect(box, ToQColor(brush.color));
-    p.setPen(ToQColor(pen.color));
-    p.drawText(QPoint(x, y + metrics.ascent()), text);
-  });
+  QPainter p(&buffer);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setFont(font);
+  if (background) p.fillRect(box, ToQColor(*background));
+  p.setPen(ToQColor(colour));
+  p.drawText(QPoint(x, y + metrics.ascent()), text);
+}
+
+void PaneCanvas::TextOut(int x, int y, const QString& text) {
+  if (pane_.Buffer().isNull()) return;
+  const std::optional<PackedColor> background =
+      brush.style == BrushStyle::Solid ? std::optional<PackedColor>(brush.color) : std::nullopt;
+  DrawTextOnBuffer(pane_.Buffer(), x, y, text, font, pen.color, background);
+  pane_.Changed();
 }
 
 int PaneCanvas::TextWidth(const QString& text) const {

@@ -26,6 +26,12 @@ struct PanePen {
   PenMode mode = PenMode::Copy;
 };
 
+// Text with its top-left corner at (x, y) on a buffer, in |colour|; with a
+// background colour the text's box is filled with it first. This is how a
+// pane's surface writes text (PaneCanvas::TextOut).
+void DrawTextOnBuffer(PixelBuffer& buffer, int x, int y, const QString& text, const QFont& font,
+                      PackedColor colour, std::optional<PackedColor> background);
+
 // The drawing surface of a pane: draws on the pane's buffer with a pen, a
 // brush and a font that persist between calls. Rectangles take two corners
 // and cover x1..x2-1, y1..y2-1 (right and bottom exclusive).

@@ -384,9 +384,17 @@ TEST(CommandLineTest, MissingFileIsOnlyLoggedAndAJobFileStartsTheJob) {
   const QStringList log = f.window->LogLines();
   const int first = log.indexOf("P 1: " + image);
   ASSERT_GE(first, 0);
-  EXPECT_EQ(log.mid(first, 3), (QStringList{"P 1: " + image, "P 2: " + job,
-                                            "reference comparison job not available: " + job}));
+  EXPECT_EQ(log.mid(first, 3), (QStringList{"P 1: " + image, "P 2: " + job, "DUT image file not exist"}));
   EXPECT_TRUE(f.window->Image1->Buffer().isNull());
+}
+
+TEST(CommandLineTest, OnlyTheExtensionMakesAJobFile) {
+  TempFolder files;
+  const QString image = files.Path("shot.initial.png");
+  WritePixelBuffer(image, NewPixelBuffer(30, 20), 95);
+  MainWindowFixture f({image});
+  EXPECT_EQ(BufferSize(f.window->Image1), QSize(30, 20));
+  EXPECT_FALSE(f.window->LogLines().contains("DUT image file not exist"));
 }
 
 TEST(CommandLineTest, ImageArgumentChangesNeitherTitleNorRecentFiles) {
@@ -441,8 +449,7 @@ TEST(DropTest, JobFileAloneStartsTheJobAndIsLogged) {
   const QString job = f.folder.WriteFile("job.ini", "[information]\n");
   const int before = f.window->LogLines().size();
   f.window->DropFiles({job});
-  EXPECT_EQ(LinesFrom(*f.window, before), (QStringList{"reference comparison job not available: " + job,
-                                                       "processing ini file: " + job}));
+  EXPECT_EQ(LinesFrom(*f.window, before), (QStringList{"DUT image file not exist", "processing ini file: " + job}));
   EXPECT_EQ(f.window->windowTitle(), "Snipview");
 }
 
@@ -466,7 +473,7 @@ TEST(DropTest, ThreeResultFilesGoToTheStatisticsInTheDroppedOrder) {
   QStringList paths;
   for (const char* name : {"c.inf", "a.inf", "b.inf"}) paths << f.folder.WriteFile(name, "[x]\n");
   f.window->DropFiles(paths);
-  EXPECT_EQ(f.window->LogLines().last(), "result-file statistics not available (3 files)");
+  EXPECT_EQ(f.window->LogLines().last(), paths[0] + ": no value SNR_R-G-B-L_1 in section Color Info");
 
   QStringList analysed;
   f.window->Hooks().analyseResultFiles = [&](const QStringList& files) { analysed = files; };

@@ -199,6 +199,8 @@ TEST(IniFileTest, WriteChangesOnlyTheAffectedLines) {
       {"empty file becomes CR LF", "", "a", "k", "v", "[a]\r\nk=v\r\n"},
       {"line break in a value becomes a blank", "[a]\n", "a", "k",
        "one\r\ntwo\nthree", "[a]\nk=one two three\n"},
+      {"lone CR line ends are line ends and are kept", "[a]\rx=1\r[b]\ry=2\r", "a", "x", "5",
+       "[a]\rx=5\r[b]\ry=2\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -310,6 +312,24 @@ TEST(IniFileBatchTest, WriteStringsEqualsWritingKeyByKey) {
   for (const IniEntry& e : entries) IniFile(one).WriteString(e.section, e.key, e.value);
   IniFile(all).WriteStrings(entries);
   EXPECT_EQ(ReadFileBytes(all), ReadFileBytes(one));
+}
+
+TEST(IniSnapshotTest, ReadsAsTheFileReadsWhenTaken) {
+  TempFolder folder;
+  const QString path = folder.WriteFile(
+      "snap.ini", "top=0\r[Color Info]\rCIE_Lab_1 = 1 ,2 ,3 \rcie_lab_1=dup\r[other]\rk=v\r[COLOR INFO]\rlate=9\r");
+  const IniSnapshot snapshot(path);
+  const IniFile ini(path);
+  for (const auto& [section, key] : {std::pair{"color info", "CIE_LAB_1"}, std::pair{"Color Info", "late"},
+                                     std::pair{"other", "k"}, std::pair{"other", "top"},
+                                     std::pair{"none", "k"}}) {
+    EXPECT_EQ(snapshot.ReadString(section, key, "-"), ini.ReadString(section, key, "-")) << section << key;
+  }
+  EXPECT_EQ(snapshot.ReadString("Color Info", "CIE_Lab_1", "-"), "1 ,2 ,3");
+  folder.WriteFile("snap.ini", "[x]\r");
+  EXPECT_EQ(snapshot.ReadString("other", "k", "-"), "v");
+  EXPECT_TRUE(snapshot.SectionExists("OTHER"));
+  EXPECT_FALSE(IniSnapshot(folder.Path("missing.ini")).SectionExists("other"));
 }
 
 TEST(PathBytesTest, EveryByteSequenceSurvivesTheRoundTrip) {

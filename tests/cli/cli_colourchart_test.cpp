@@ -12,6 +12,7 @@
 #include "cli_test_support.h"
 #include "colourchart/chart_reference.h"
 #include "colourchart/default_settings.h"
+#include "colourchart/result_statistics.h"
 #include "imaging/image_file.h"
 #include "test_support.h"
 
@@ -273,6 +274,90 @@ TEST(CliChartDefaults, ShippedReferencesGoBesideTheTool) {
   // A user's own reference is kept.
   IniFile(settings).WriteString("color checker0", "1_R", "116");
   EXPECT_TRUE(run().contains("ref_RGB_1=     116,    82,     68"));
+}
+
+// ---------------------------------------------------------------- result-file statistics, job
+
+// Three result files whose SNR_R-G-B-L_n are 40,41,42,43 / 42,43,44,45 /
+// 44,45,46,47 and whose colours are all alike.
+QStringList WriteResultFiles(const TempFolder& folder) {
+  QStringList paths;
+  for (int i = 0; i < 3; ++i) {
+    QByteArray text = "[Color Info]\n";
+    for (int n = 1; n <= 24; ++n) text += QStringLiteral("CIE_Lab_%1=50.0000 ,2.0000 ,-3.0000\n").arg(n).toUtf8();
+    for (int n = 1; n <= 24; ++n) {
+      const int b = 40 + 2 * i;
+      text += QStringLiteral("SNR_R-G-B-L_%1=%2,%3,%4,%5\n").arg(n).arg(b).arg(b + 1).arg(b + 2).arg(b + 3).toUtf8();
+    }
+    paths << folder.WriteFile(QStringLiteral("cam%1.bmp.inf").arg(i), text);
+  }
+  return paths;
+}
+
+TEST(CliResultFilesTest, InfStatsPrintsTheLinesOfTheDropAndWritesTheAnalysisFile) {
+  TempFolder folder;
+  const QStringList files = WriteResultFiles(folder);
+  const QString out = folder.Path("analysis.inf");
+  const CliRun run = RunTool(QStringList{"inf-stats", "--out", out} + files);
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  StringListLog log;
+  KeyReadError error;
+  ASSERT_TRUE(RunResultFileStatistics(files, QString(), log, error));
+  EXPECT_EQ(run.out, log.Lines().join('\n') + '\n');
+  EXPECT_TRUE(log.Lines().contains("SNR_R-G-B-L_7_Variance=4.0000 , 4.0000 , 4.0000 , 4.0000 , "));
+  EXPECT_EQ(IniFile(out).ReadString("Color Info", "SNR_R-G-B-L_24_Mean", ""), "42,43,44,45,");
+}
+
+TEST(CliResultFilesTest, InfStatsRefusesBadFilesWithStatusOne) {
+  TempFolder folder;
+  const QStringList files = WriteResultFiles(folder);
+  const QString empty = folder.WriteFile("empty.inf", "");
+  const struct {
+    QStringList files;
+    QString line;
+  } cases[] = {
+      {{files[0]}, "at least two result files are needed for the statistics (1 given)"},
+      {{files[0], empty}, empty + ": no value SNR_R-G-B-L_1 in section Color Info"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunTool(QStringList{"inf-stats"} + c.files);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.line + '\n');
+  }
+  EXPECT_EQ(RunTool({"inf-stats", files[0], folder.Path("none.inf")}).status, 2);
+}
+
+TEST(CliResultFilesTest, JobPrintsItsLinesAndWritesThePictureAsShown) {
+  TempFolder folder;
+  const QString dut = folder.Path("dut.png");
+  const QString reference = folder.Path("ref.png");
+  PixelBuffer white = NewPixelBuffer(400, 300);
+  white.fill(Qt::white);
+  WritePixelBuffer(dut, white, 95);
+  PixelBuffer blue = NewPixelBuffer(400, 300);
+  blue.fill(QColor(0, 0, 255));
+  WritePixelBuffer(reference, blue, 95);
+  const QString items = folder.WriteFile("items.ini", "[Coordinate]\nItem_1_X=200\nItem_1_Y=150\nItem_1_W=100\nItem_1_H=40\n");
+  const QString job = folder.WriteFile("job.ini", ("[information]\ndut_img=" + dut + "\nreference_img=" + reference +
+                                                   "\nreference_ini=" + items + "\n[result]\n").toUtf8());
+  const QString out = folder.Path("shown.png");
+  const CliRun run = RunTool({"job", job, out});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "ini process start\nx: 200 y: 150\nwarning: icon_1 is missing in section result of " + job +
+                         "; -1.000 is written\nx:  -1 y:  -1\n");
+  const PixelBuffer shown = ReadPixelBuffer(out);
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(0, 0, 255));
+  // The text's white box lets the reference through: only the letters show.
+  int letters = 0;
+  for (int y = 130; y < 170; ++y)
+    for (int x = 175; x < 300; ++x) letters += shown.pixelColor(x, y) != QColor(0, 0, 255);
+  EXPECT_GT(letters, 20);
+  EXPECT_EQ(shown.pixelColor(175, 130), QColor(0, 0, 255));
+
+  const QString missing = folder.WriteFile("missing.ini", "[information]\ndut_img=/nonexistent.png\n[result]\n");
+  const CliRun failed = RunTool({"job", missing});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "DUT image file not exist\n");
 }
 
 }  // namespace
