@@ -6,6 +6,7 @@
 #include "app/image_commands.h"
 #include "app/mtf_commands.h"
 #include "app/point_commands.h"
+#include "app/polygon_commands.h"
 #include "app/sharpness_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
@@ -13,7 +14,8 @@ void InstallCommandSets(Workspace& workspace) {
   new MtfCommands(workspace, *sharpness);
   new ColourCommands(workspace);
   new ChartCommands(workspace);
-  new GroupingCommands(workspace);
+  auto* grouping = new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
+  new PolygonCommands(workspace, *grouping);
 }

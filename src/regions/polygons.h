@@ -4,6 +4,7 @@
 #include <QVector>
 #include <vector>
 
+#include "geometry/point_measurements.h"
 #include "imaging/pixel_buffer.h"
 #include "regions/colour_range.h"
 
@@ -11,7 +12,7 @@
 // boundary chains and their simplification into polygons. Points are buffer
 // pixels, origin top-left, y downward.
 
-using TArrayOfTPoint = QVector<QPoint>;
+// TArrayOfTPoint (a chain or polygon) comes with the point measurements.
 using TArrayOfArrayOfTPoint = QVector<TArrayOfTPoint>;
 
 // The black-and-white mask of the in-range pixels of |source|, grown by
