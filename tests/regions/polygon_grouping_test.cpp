@@ -272,6 +272,18 @@ TEST(PolygonFiles, AFolderThatCannotBeMadeOrWrittenChangesNothing) {
                SnipviewError);
   EXPECT_EQ(ReadAll(names.JsonFile()), "old");
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);  // "output" and the old JSON: no temporary left
+
+  // The JSON copy's place is taken: the old result file stays.
+  const auto other = PolygonOutputNames::FromBase(dir.filePath("sub/sv"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("sub/sv.json"));
+  QFile oldInf(other.ResultFile());
+  ASSERT_TRUE(oldInf.open(QIODevice::WriteOnly));
+  oldInf.write("old");
+  oldInf.close();
+  EXPECT_THROW(PolygonGrouping(run.log, TwoBlocks(), TwoBlockSettings(), other, run.polygons, run.table),
+               SnipviewError);
+  EXPECT_EQ(ReadAll(other.ResultFile()), "old");
+  EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList{"sv.inf"});
 }
 
 TEST(RegionReadout, EveryPolygonHoldingThePointInOrder) {
