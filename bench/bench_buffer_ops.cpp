@@ -8,21 +8,10 @@
 
 #include "imaging/buffer_ops.h"
 #include "imaging/pane_ops.h"
+#include "bench_frame.h"
 
 namespace {
 
-constexpr int kWidth = 7680;
-constexpr int kHeight = 4320;
-
-PixelBuffer MakeFrame() {
-  PixelBuffer buffer = NewPixelBuffer(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    RGBTriple* row = Row(buffer, y);
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = RGBTriple{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)};
-  }
-  return buffer;
-}
 
 void BM_Memcpy(benchmark::State& state) {
   const PixelBuffer frame = MakeFrame();

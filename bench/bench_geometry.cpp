@@ -8,22 +8,12 @@
 #include <vector>
 
 #include "geometry/polygon_crop.h"
+#include "bench_frame.h"
 
 namespace {
 
-constexpr int kWidth = 7680;
-constexpr int kHeight = 4320;
 constexpr int kVertices = 1000;
 
-PixelBuffer MakeFrame() {
-  PixelBuffer buffer = NewPixelBuffer(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    RGBTriple* row = Row(buffer, y);
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = RGBTriple{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x + y)};
-  }
-  return buffer;
-}
 
 // 1,000 vertices around the frame centre; with |spiky| every other vertex
 // lies at 60 % of the radius, a star whose middle rows cross every spike.

@@ -8,6 +8,7 @@
 
 #include "imaging/buffer_ops.h"
 #include "imaging/image_ops.h"
+#include "bench_frame.h"
 
 #ifdef SNIPVIEW_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -16,18 +17,6 @@
 
 namespace {
 
-constexpr int kWidth = 7680;
-constexpr int kHeight = 4320;
-
-PixelBuffer MakeFrame(int seed) {
-  PixelBuffer buffer = NewPixelBuffer(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    RGBTriple* row = Row(buffer, y);
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = RGBTriple{static_cast<uint8_t>(x * seed), static_cast<uint8_t>(y + seed), static_cast<uint8_t>(x + y * seed)};
-  }
-  return buffer;
-}
 
 // Takes the lines of the operations and keeps none.
 class NullLog : public ResultLog {

@@ -145,7 +145,7 @@ void TForm_Main::BuildLayout() {
   connect(Chart1, &JoystickPad::Scrolled, this, [this] { Chart1Scroll(); });
   connect(Chart1, &JoystickPad::Released, this, [this] { Chart1MouseUp(); });
   // The zoom and size labels follow the main image, whatever changed it.
-  connect(Image1, &ImagePane::ViewChanged, this, [this] { ShowZoomAndSize(); });
+  connect(Image1, &ImagePane::ViewChanged, this, [this] { ShowImageSize(); });
   ApplyScaledSizes();
 }
 

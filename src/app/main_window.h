@@ -201,7 +201,6 @@ class TForm_Main : public QMainWindow, public Workspace {
   void BuildLayout();
   void ApplyScaledSizes();
   void SetLogWidthInPanel2(int label2Left);
-  void ShowZoomAndSize();
   QWidget* BuildRightPanel();
   QWidget* BuildPanel2();
   QWidget* BuildLogAndCropPane();

@@ -237,12 +237,6 @@ void TForm_Main::ShowImageSize() {
   ShowMainRate();
 }
 
-void TForm_Main::ShowZoomAndSize() {
-  if (Image1->BufferWidth() <= 0) return;
-  Label_rate->setText(Fmt("%3.2f%%", Image1->ZoomRate() * 100));
-  ShowImageSize();
-}
-
 // ---------------------------------------------------------------- crop pane mouse
 
 void TForm_Main::SnipviewMouseDown(Qt::MouseButton button, int, int) {
