@@ -11,6 +11,7 @@
 #include "app/mtf_commands.h"
 #include "app/picker_commands.h"
 #include "app/point_commands.h"
+#include "app/polygon_commands.h"
 #include "app/sharpness_commands.h"
 #include "app/target_commands.h"
 
@@ -19,7 +20,7 @@ void InstallCommandSets(Workspace& workspace) {
   new MtfCommands(workspace, *sharpness);
   new ColourCommands(workspace);
   new ChartCommands(workspace);
-  new GroupingCommands(workspace);
+  auto* grouping = new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
   new GammaCommands(workspace);
@@ -28,4 +29,5 @@ void InstallCommandSets(Workspace& workspace) {
   auto* blemish = new BlemishCommands(workspace);
   new MaskCommands(workspace, *blemish);
   new ChartStatisticsCommands(workspace);
+  new PolygonCommands(workspace, *grouping);
 }

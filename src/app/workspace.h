@@ -9,6 +9,8 @@
 #include "app/menu_command.h"
 #include "app/workspace_hooks.h"
 #include "base/result_log.h"
+#include "regions/group_table.h"
+#include "regions/polygons.h"
 
 class ImagePane;
 class JoystickPad;
@@ -68,6 +70,8 @@ class Workspace : public ResultLog {
   int CropHeight = 0;       // h; negative while dragging up
   QString LastMeasurement;  // button name of the last measurement; empty: none
   QVector<QPoint> PointList;
+  TArrayOfArrayOfTPoint PolygonList;     // the polygons of the last polygon grouping
+  TColor_group_Array PolygonGroupTable;  // their rows, same order
   QString CurrentFileName;
   QString SettingsPath;  // the settings INI file
 

@@ -197,18 +197,22 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
   return true;
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& reason) {
+namespace {
+
+// Writes |bytes| to a new temporary file beside the path's target and
+// returns its name, or an empty name with the reason.
+QByteArray WriteTemporary(const QString& path, const QByteArray& bytes, QString& reason) {
   const FileKind kind = KindOfFile(path);
   if (kind != FileKind::Missing && kind != FileKind::Regular) {
     reason = NotRegularFileReason(kind);
-    return false;
+    return {};
   }
   const QByteArray target = ResolvedTarget(PathBytes(path));
   QByteArray temporary = target + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     reason = SystemError();
-    return false;
+    return {};
   }
   bool ok = ::fchmod(fd, NewFileMode(target)) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
   if (!ok) reason = SystemError();
@@ -216,10 +220,40 @@ bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& reaso
     ok = false;
     reason = SystemError();
   }
-  if (ok && ::rename(temporary.constData(), target.constData()) != 0) {
-    ok = false;
-    reason = SystemError();
+  if (!ok) {
+    ::unlink(temporary.constData());
+    return {};
   }
-  if (!ok) ::unlink(temporary.constData());
-  return ok;
+  return temporary;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& reason) {
+  return WriteWholeFiles({{path, bytes}}, reason);
+}
+
+bool WriteWholeFiles(const std::vector<std::pair<QString, QByteArray>>& files, QString& reason) {
+  std::vector<QByteArray> temporaries;
+  const auto dropTemporaries = [&] {
+    for (const QByteArray& t : temporaries) ::unlink(t.constData());
+  };
+  for (const auto& [path, bytes] : files) {
+    const QByteArray temporary = WriteTemporary(path, bytes, reason);
+    if (temporary.isEmpty()) {
+      dropTemporaries();
+      return false;
+    }
+    temporaries.push_back(temporary);
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const QByteArray target = ResolvedTarget(PathBytes(files[i].first));
+    if (::rename(temporaries[i].constData(), target.constData()) != 0) {
+      reason = SystemError();
+      temporaries.erase(temporaries.begin(), temporaries.begin() + i);
+      dropTemporaries();
+      return false;
+    }
+  }
+  return true;
 }

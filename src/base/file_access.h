@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 // File names on this system are bytes, not necessarily UTF-8. A path held in
 // a QString keeps every byte that is not part of valid UTF-8 as the lone
@@ -38,3 +40,8 @@ bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QS
 // socket is refused, never replaced). On failure the old file stays intact,
 // no temporary file is left behind, and false is returned with the reason.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& reason);
+
+// Replaces several files that belong together: every temporary file is
+// written completely before the first is renamed over its path, so a failed
+// write replaces none of them.
+bool WriteWholeFiles(const std::vector<std::pair<QString, QByteArray>>& files, QString& reason);

@@ -323,12 +323,13 @@ void IniFile::WriteString(const QString& section, const QString& key,
   WriteStrings({IniEntry{section, key, value}});
 }
 
-void IniFile::WriteStrings(const std::vector<IniEntry>& entries) {
-  Document doc = LoadForWrite(path_);
+namespace {
+
+void SetAll(Document& doc, const QString& path, const std::vector<IniEntry>& entries) {
   for (const IniEntry& entry : entries) {
     const QString sectionName = entry.section.trimmed();
     const QString keyName = entry.key.trimmed();
-    CheckNames(path_, sectionName, keyName);
+    CheckNames(path, sectionName, keyName);
     // Values are single lines; a line break inside one becomes a blank.
     QString singleLine = entry.value;
     singleLine.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
@@ -336,7 +337,20 @@ void IniFile::WriteStrings(const std::vector<IniEntry>& entries) {
     singleLine.replace(u'\n', u' ');
     doc.Set(sectionName, keyName, singleLine);
   }
+}
+
+}  // namespace
+
+void IniFile::WriteStrings(const std::vector<IniEntry>& entries) {
+  Document doc = LoadForWrite(path_);
+  SetAll(doc, path_, entries);
   Save(path_, doc.Serialize());
+}
+
+QByteArray IniFile::NewFileText(const std::vector<IniEntry>& entries) {
+  Document doc;
+  SetAll(doc, QString(), entries);
+  return doc.Serialize();
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,9 @@ class IniFile {
   // the same content as writing them one by one, but the file changes once,
   // completely or (on failure) not at all.
   void WriteStrings(const std::vector<IniEntry>& entries);
+  // The bytes of a new file after WriteStrings(entries), for callers that
+  // write the file together with others.
+  static QByteArray NewFileText(const std::vector<IniEntry>& entries);
   void WriteInteger(const QString& section, const QString& key, int value);
   // Writes the general number form ("0.5", "42", "1E-6").
   void WriteFloat(const QString& section, const QString& key, double value);

@@ -9,6 +9,10 @@
 #include "regions/blemish.h"
 #include "regions/centre_weight.h"
 #include "regions/mask_filters.h"
+#include "regions/polygon_grouping.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
 
 namespace {
 
@@ -211,6 +215,55 @@ CliResult CenterWeight(const CliRequest& request) {
   return result;
 }
 
+// The base name of the files: FOLDER/snipview with --out, else the window's
+// own place, the folder "output" beside the program; ".jpg" when the region
+// images are written too.
+std::optional<PolygonOutputNames> PolygonNamesOf(const CliRequest& request) {
+  const bool images = request.HasOption("--save-images"), inf = request.HasOption("--save-inf");
+  if (!images && !inf) return std::nullopt;
+  const QString program = QCoreApplication::applicationDirPath() + "/snipview";
+  QString base = PolygonBaseName(program, images, inf);
+  if (request.HasOption("--out")) base = request.Option("--out") + "/" + QFileInfo(base).fileName();
+  return PolygonOutputNames::FromBase(base);
+}
+
+nlohmann::ordered_json PolygonsJson(const TArrayOfArrayOfTPoint& polygons) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const TArrayOfTPoint& polygon : polygons) {
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    for (const QPoint& p : polygon) points.push_back({p.x(), p.y()});
+    list.push_back(points);
+  }
+  return list;
+}
+
+CliResult Polygons(const CliRequest& request) {
+  PolygonSettings s;
+  if (request.HasOption("--range")) s.range = ParseRange(request.Option("--range"));
+  s.distance = IntegerOption(request, "--distance", 1, 255, s.distance);
+  s.allowableShift = float(IntegerOption(request, "--shift", 0, 100, int(s.allowableShift)));
+  s.areaThreshold = float(IntegerOption(request, "--area", 1, 50000, int(s.areaThreshold)));
+  s.xWeight = float(IntegerOption(request, "--wx", 1, 255, int(s.xWeight)));
+  s.yWeight = float(IntegerOption(request, "--wy", 1, 255, int(s.yWeight)));
+  const std::optional<PolygonOutputNames> names = PolygonNamesOf(request);
+  const PixelBuffer image = ReadInputImage(request.arguments.at(0));
+  StringListLog log;
+  TArrayOfArrayOfTPoint polygons;
+  TColor_group_Array table;
+  PolygonGrouping(log, image, s, names, polygons, table);
+  CliResult result;
+  result.lines = log.Lines();
+  result.values["range"] = RangeJson(s.range);
+  result.values["columns"] = std::vector<const char*>(std::begin(kGroupKeys), std::end(kGroupKeys));
+  result.values["groups"] = TableJson(table);
+  result.values["polygons"] = PolygonsJson(polygons);
+  if (names && !polygons.isEmpty()) {
+    result.values["result_file"] = names->ResultFile().toStdString();
+    result.values["json_file"] = names->JsonFile().toStdString();
+  }
+  return result;
+}
+
 }  // namespace
 
 std::vector<CliCommand> RegionsCliCommands() {
@@ -233,5 +286,11 @@ std::vector<CliCommand> RegionsCliCommands() {
        "centre of weight of the pixels at or above the thresholds (default 60,60,60), its area and its offset "
        "from the image centre",
        1, 1, {}, {"--threshold"}, CenterWeight},
+      {"polygons", "IMAGE",
+       "polygon grouping of the in-range regions (--range R0,R1,G0,G1,B0,B1 --distance D --shift S --area A "
+       "--wx X --wy Y; --save-inf writes the result file and its JSON copy, --save-images also the region "
+       "images, into --out FOLDER or \"output\" beside the program)",
+       1, 1, {"--save-inf", "--save-images"}, {"--range", "--distance", "--shift", "--area", "--wx", "--wy", "--out"},
+       Polygons},
   };
 }

@@ -22,10 +22,16 @@ struct Span {
 // The rows of the picture being cut, reached without the toolkit's
 // per-call checks.
 struct Rows {
-  explicit Rows(PixelBuffer& picture) : bits(picture.bits()), stride(picture.bytesPerLine()) {}
+  explicit Rows(PixelBuffer& picture, std::vector<uint8_t>* insideMask)
+      : bits(picture.bits()), stride(picture.bytesPerLine()), width(picture.width()),
+        inside(insideMask ? insideMask->data() : nullptr) {}
   RGBTriple* operator[](int y) const { return reinterpret_cast<RGBTriple*>(bits + y * stride); }
+  // The row of the inside mask, or null when it is not kept.
+  uint8_t* Inside(int y) const { return inside ? inside + qsizetype(y) * width : nullptr; }
   uchar* bits;
   qsizetype stride;
+  int width;
+  uint8_t* inside;
 };
 
 // A polygon side that is not level; it crosses the rows top..bottom - 1.
@@ -80,7 +86,9 @@ void CopyInside(const PixelBuffer& source, const QVector<QPoint>& points, const 
       const double last = std::min(std::floor(active[i + 1].x), double(copyable.right));
       if (first > last) continue;
       const int x = static_cast<int>(first);
-      std::memcpy(to + (x - origin.x()), from + x, (static_cast<int>(last) - x + 1) * sizeof(RGBTriple));
+      const int count = static_cast<int>(last) - x + 1;
+      std::memcpy(to + (x - origin.x()), from + x, count * sizeof(RGBTriple));
+      if (uint8_t* inside = out.Inside(y - origin.y())) std::memset(inside + (x - origin.x()), 1, count);
     }
   }
 }
@@ -103,6 +111,7 @@ void BlackenLine(QPoint a, QPoint b, const Span& area, QPoint origin, const Rows
     const int y = alongX ? m : major;
     if (x < area.left || x > area.right || y < area.top || y > area.bottom) continue;
     out[y - origin.y()][x - origin.x()] = RGBTriple{0, 0, 0};
+    if (uint8_t* inside = out.Inside(y - origin.y())) inside[x - origin.x()] = 0;
   }
 }
 
@@ -162,7 +171,7 @@ std::optional<QString> PolygonCropRefusal(const QVector<QPoint>& points, QSize s
   return std::nullopt;
 }
 
-PolygonCut CropPolygon(const PixelBuffer& source, const QVector<QPoint>& points, bool trim) {
+PolygonCut CropPolygon(const PixelBuffer& source, const QVector<QPoint>& points, bool trim, bool withInside) {
   const PolygonBox raw = BoundingBox(points);
   const Span image{0, 0, source.width() - 1, source.height() - 1};
   const Span box = Span{raw.x0, raw.y0, raw.x1, raw.y1}.Meet(image);
@@ -177,7 +186,8 @@ PolygonCut CropPolygon(const PixelBuffer& source, const QVector<QPoint>& points,
   const Span copyable = trim ? Span{raw.x0, raw.y0, raw.x1 - 1, raw.y1 - 1}.Meet(image) : image;
   const QPoint origin(area.left, area.top);
   cut.picture = NewPixelBuffer(area.right - area.left + 1, area.bottom - area.top + 1);
-  const Rows rows(cut.picture);
+  if (withInside) cut.inside.assign(size_t(cut.picture.width()) * cut.picture.height(), 0);
+  const Rows rows(cut.picture, withInside ? &cut.inside : nullptr);
   std::memset(rows.bits, 0, cut.picture.sizeInBytes());
   if (!copyable.Empty()) CopyInside(source, points, copyable, origin, rows);
   for (qsizetype i = 0; i < points.size(); ++i)

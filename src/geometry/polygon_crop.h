@@ -5,7 +5,9 @@
 #include <QSize>
 #include <QString>
 #include <QVector>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "base/result_log.h"
 #include "imaging/pixel_buffer.h"
@@ -37,6 +39,10 @@ struct PolygonCut {
   PixelBuffer picture;
   QString text;    // the point text of the polygon
   PolygonBox box;  // the bounding box, cut to the image
+  // When asked for: one byte per pixel of the picture, row after row, 1 for
+  // a pixel copied from inside the polygon and 0 for the black fill and the
+  // outline, so that a black pixel inside can be told from the fill.
+  std::vector<uint8_t> inside;
 };
 
 // Cuts the polygon through |points| (in order, closed) out of |source|:
@@ -45,7 +51,8 @@ struct PolygonCut {
 // bounding box, whose last column and row stay black. Points may lie outside
 // the source; the box is cut to the source. Needs a point and a box that
 // meets the source (see PolygonCropRefusal).
-PolygonCut CropPolygon(const PixelBuffer& source, const QVector<QPoint>& points, bool trim);
+PolygonCut CropPolygon(const PixelBuffer& source, const QVector<QPoint>& points, bool trim,
+                       bool withInside = false);
 
 // Why the polygon cannot be cut out of a picture of |size|, or nothing when
 // it can: no points, fewer than 3, or a box entirely outside the picture.

@@ -55,12 +55,18 @@ bool SigmaRange(const PixelBuffer& patch, int k, ColorRange& range) {
 }
 
 bool InRangeStatistics(const PixelBuffer& buffer, const ColorRange& range, InRangeStats& stats) {
+  return InRangeStatistics(buffer, range, stats, nullptr);
+}
+
+bool InRangeStatistics(const PixelBuffer& buffer, const ColorRange& range, InRangeStats& stats,
+                       const uint8_t* inside) {
   int64_t count = 0, sumR = 0, sumG = 0, sumB = 0, sumX = 0, sumY = 0;
   const int width = buffer.width();
   for (int y = 0; y < buffer.height(); ++y) {
     const RGBTriple* row = Row(buffer, y);
+    const uint8_t* insideRow = inside ? inside + qsizetype(y) * width : nullptr;
     for (int x = 0; x < width; ++x) {
-      if (!InRange(range, row[x])) continue;
+      if ((insideRow && !insideRow[x]) || !InRange(range, row[x])) continue;
       ++count;
       sumR += row[x].red;
       sumG += row[x].green;

@@ -51,3 +51,7 @@ struct InRangeStats {
 
 // True when at least one pixel is in range.
 bool InRangeStatistics(const PixelBuffer& buffer, const ColorRange& range, InRangeStats& stats);
+// The same over the pixels whose byte in |inside| (one per pixel, row after
+// row) is not 0; a null |inside| takes every pixel.
+bool InRangeStatistics(const PixelBuffer& buffer, const ColorRange& range, InRangeStats& stats,
+                       const uint8_t* inside);
