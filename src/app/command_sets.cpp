@@ -7,6 +7,8 @@
 #include "app/mtf_commands.h"
 #include "app/point_commands.h"
 #include "app/sharpness_commands.h"
+#include "app/pipe_commands.h"
+#include "app/about_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -16,4 +18,6 @@ void InstallCommandSets(Workspace& workspace) {
   new GroupingCommands(workspace);
   new PointCommands(workspace);
   new ImageCommands(workspace);
+  new PipeCommands(workspace);
+  new AboutCommands(workspace);
 }
