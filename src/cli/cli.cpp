@@ -20,7 +20,8 @@ const QString kProgram = QStringLiteral("snipview-cli");
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
   for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
-                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands()})
+                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands(),
+                        CameraCliCommands(), UpdateCliCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }

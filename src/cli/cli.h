@@ -100,3 +100,5 @@ std::vector<CliCommand> ColourChartCliCommands();
 std::vector<CliCommand> MtfCliCommands();
 std::vector<CliCommand> RegionsCliCommands();
 std::vector<CliCommand> GeometryCliCommands();
+std::vector<CliCommand> CameraCliCommands();
+std::vector<CliCommand> UpdateCliCommands();
