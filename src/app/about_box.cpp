@@ -21,7 +21,8 @@
 namespace {
 
 QFont ConsolasFont(bool bold = false) {
-  QFont font(QStringLiteral("Consolas"));
+  QFont font;
+  font.setFamilies({QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
   font.setStyleHint(QFont::Monospace);
   font.setBold(bold);
   return font;
@@ -110,8 +111,13 @@ void TAboutBox::FormCreate() {
   }
   SpeedButton_download->setText("Checking for updates...");
   get_onlin_info();
+}
+
+void TAboutBox::showEvent(QShowEvent* event) {
+  // Centred on the screen once its size is known.
   if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+  QDialog::showEvent(event);
 }
 
 template <class Result>

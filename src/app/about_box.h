@@ -72,6 +72,9 @@ class TAboutBox : public QDialog {
   void checkFinished();
   void downloadFinished(bool ok);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void FormCreate();
   void BuildLayout();
