@@ -14,6 +14,8 @@
 #include "app/polygon_commands.h"
 #include "app/sharpness_commands.h"
 #include "app/target_commands.h"
+#include "app/pipe_commands.h"
+#include "app/about_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -30,4 +32,6 @@ void InstallCommandSets(Workspace& workspace) {
   new MaskCommands(workspace, *blemish);
   new ChartStatisticsCommands(workspace);
   new PolygonCommands(workspace, *grouping);
+  new PipeCommands(workspace);
+  new AboutCommands(workspace);
 }

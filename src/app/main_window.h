@@ -157,7 +157,7 @@ class TForm_Main : public QMainWindow, public Workspace {
   void ShowfileinExplorer1Click();
   void Action_Help_FileExecute();
   void CopyMainImageToClipboard();
-  void PasteClipboardToMainImage();
+  void PasteClipboardToMainImage() override;
   void CopySnipviewImage1Click();
   void PasteImagehere1Click();
   void Action_exitExecute();

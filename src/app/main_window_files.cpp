@@ -21,6 +21,8 @@
 #include <algorithm>
 
 #include "app/main_window.h"
+
+#include "app/file_manager.h"
 #include "app/recent_files.h"
 #include "app/styles.h"
 #include "app/window_settings.h"
@@ -499,26 +501,7 @@ void TForm_Main::ShowfileinExplorer1Click() {
   const QList<QAction*> recent = RecentMenu->actions();
   if (recent.isEmpty()) return;
   const QString path = recent.first()->statusTip();
-  const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
-  const auto openFolder = [this, folder] {
-    if (!QDesktopServices::openUrl(folder)) Append("No file manager to show the folder " + folder.toLocalFile());
-  };
-  // The desktop's file manager selects the file; without one on the session
-  // bus the folder is opened.
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    openFolder();
-    return;
-  }
-  QDBusMessage call = QDBusMessage::createMethodCall(
-      "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems");
-  call << QStringList{QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString()} << QString();
-  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [openFolder](QDBusPendingCallWatcher* done) {
-    if (done->isError()) openFolder();
-    done->deleteLater();
-  });
+  ShowInFileManager(path, this, [this](const QString& line) { Append(line); });
 }
 
 void TForm_Main::Action_Help_FileExecute() {

@@ -98,4 +98,6 @@ class Workspace : public ResultLog {
   virtual void ShowLoadedImage(const QString& path) = 0;
   // Paints the result log at once, before a long step.
   virtual void PaintLogNow() = 0;
+  // Pastes the clipboard into the main image, as the key Ctrl+V does.
+  virtual void PasteClipboardToMainImage() = 0;
 };

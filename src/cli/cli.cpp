@@ -21,7 +21,8 @@ const QString kProgram = QStringLiteral("snipview-cli");
 std::vector<CliCommand> AllCommands() {
   std::vector<CliCommand> commands;
   for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
-                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands(), BatchCliCommands()})
+                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands(), BatchCliCommands(),
+                        CameraCliCommands(), UpdateCliCommands()})
     commands.insert(commands.end(), group.begin(), group.end());
   return commands;
 }

@@ -131,3 +131,5 @@ std::vector<CliCommand> MtfCliCommands();
 std::vector<CliCommand> RegionsCliCommands();
 std::vector<CliCommand> GeometryCliCommands();
 std::vector<CliCommand> BatchCliCommands();
+std::vector<CliCommand> CameraCliCommands();
+std::vector<CliCommand> UpdateCliCommands();
