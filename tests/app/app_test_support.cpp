@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "imaging/image_file.h"
+#include "imaging/image_pane.h"
+#include "imaging/pane_ops.h"
 
 namespace {
 
@@ -66,3 +68,24 @@ QString MainWindowFixture::WriteImage(const QString& name, int width, int height
   WritePixelBuffer(path, image, 95);
   return path;
 }
+
+void ShowPicture(TForm_Main& window, const PixelBuffer& picture) {
+  window.Image1->SetBuffer(picture);
+  ShowActualSize(*window.Image1);
+  ResetMaskPane(*window.Image1, *window.Image2);
+  window.Clear();
+}
+
+PixelBuffer PictureOf(int width, int height, const std::function<PackedColor(int x, int y)>& pixel) {
+  PixelBuffer buffer = NewPixelBuffer(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) Row(buffer, y)[x] = UnpackTriple(pixel(x, y));
+  return buffer;
+}
+
+void FillRect(PixelBuffer& image, int x0, int y0, int width, int height, PackedColor colour) {
+  for (int y = y0; y < y0 + height; ++y)
+    for (int x = x0; x < x0 + width; ++x) Row(image, y)[x] = UnpackTriple(colour);
+}
+
+PackedColor PixelAt(const PixelBuffer& buffer, int x, int y) { return PackTriple(Row(buffer, y)[x]); }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -46,6 +47,18 @@ struct MainWindowFixture {
   ScriptedPrompts* prompts = nullptr;  // owned by the window
   std::unique_ptr<TForm_Main> window;
 };
+
+// Puts |picture| into the main image at zoom 1 with a blank mask over it,
+// and empties the result log.
+void ShowPicture(TForm_Main& window, const PixelBuffer& picture);
+
+// A picture whose pixel (x, y) is |pixel|(x, y).
+PixelBuffer PictureOf(int width, int height, const std::function<PackedColor(int x, int y)>& pixel);
+
+// Fills the rectangle of |image| at (x0, y0), |width| x |height|, with |colour|.
+void FillRect(PixelBuffer& image, int x0, int y0, int width, int height, PackedColor colour);
+
+PackedColor PixelAt(const PixelBuffer& buffer, int x, int y);
 
 // The window's command set of type T (SharpnessCommands, ...).
 template <class T>

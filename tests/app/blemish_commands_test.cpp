@@ -21,16 +21,9 @@ class BlemishWindowTest : public ::testing::Test {
   void SetUp() override {
     PixelBuffer image = NewPixelBuffer(200, 120);
     image.fill(QColor(100, 100, 100));
-    Fill(image, 30, 40, 6, 6, clBlack);
-    Fill(image, 140, 60, 20, 20, clWhite);
-    W().Image1->SetBuffer(image);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
-  }
-  static void Fill(PixelBuffer& image, int x0, int y0, int w, int h, PackedColor c) {
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) Row(image, y)[x] = UnpackTriple(c);
+    FillRect(image, 30, 40, 6, 6, clBlack);
+    FillRect(image, 140, 60, 20, 20, clWhite);
+    ShowPicture(W(), image);
   }
   TForm_Main& W() { return *f.window; }
   BlemishCommands& Blemish() { return CommandsOf<BlemishCommands>(W()); }

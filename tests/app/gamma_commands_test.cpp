@@ -19,23 +19,13 @@ namespace {
 // Pixel (x, y) of the test picture: every red value 0..255 along a row.
 PackedColor Picture(int x, int y) { return PackColor(x % 256, y % 256, 128); }
 
-PixelBuffer PictureBuffer(int width, int height) {
-  PixelBuffer buffer = NewPixelBuffer(width, height);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) Row(buffer, y)[x] = UnpackTriple(Picture(x, y));
-  return buffer;
-}
-
-PackedColor PixelAt(const PixelBuffer& buffer, int x, int y) { return PackTriple(Row(buffer, y)[x]); }
+PixelBuffer PictureBuffer(int width, int height) { return PictureOf(width, height, Picture); }
 
 // A 320 x 240 picture at zoom 1 with a blank mask and an empty log.
 class GammaWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    W().Image1->SetBuffer(PictureBuffer(320, 240));
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
+    ShowPicture(W(), PictureBuffer(320, 240));
   }
   TForm_Main& W() { return *f.window; }
   GammaCommands& Gamma() { return CommandsOf<GammaCommands>(W()); }

@@ -25,16 +25,9 @@ class GroupingWindowTest : public ::testing::Test {
   void SetUp() override {
     PixelBuffer image = NewPixelBuffer(320, 240);
     image.fill(Qt::black);
-    Fill(image, 40, 40, 20, 20, PackColor(200, 180, 160));
-    Fill(image, 200, 100, 10, 10, clWhite);
-    W().Image1->SetBuffer(image);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
-  }
-  static void Fill(PixelBuffer& image, int x0, int y0, int w, int h, PackedColor c) {
-    for (int y = y0; y < y0 + h; ++y)
-      for (int x = x0; x < x0 + w; ++x) Row(image, y)[x] = UnpackTriple(c);
+    FillRect(image, 40, 40, 20, 20, PackColor(200, 180, 160));
+    FillRect(image, 200, 100, 10, 10, clWhite);
+    ShowPicture(W(), image);
   }
   TForm_Main& W() { return *f.window; }
   GroupingCommands& Grouping() { return CommandsOf<GroupingCommands>(W()); }
