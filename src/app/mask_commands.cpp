@@ -12,17 +12,17 @@
 
 MaskCommands::MaskCommands(Workspace& workspace, BlemishCommands& blemish)
     : CommandSet(workspace, "MaskCommands"), blemish_(blemish) {
-  for (const MaskCommandSpec& spec : MaskCommandSpecs())
-    w_.AddMenuCommand({"Test Area > Mask", spec.caption, spec.name, [this, &spec] { RunMask(spec); }});
+  for (const MaskMenuEntry& entry : MaskMenuEntries())
+    w_.AddMenuCommand({"Test Area > Mask", entry.caption, entry.name, [this, &entry] { RunMask(entry); }});
   Button_Sobel_Operator = w_.AddButton("Button_Sobel_Operator", "Sobel Operator",
                                        Call(this, &MaskCommands::Button_Sobel_OperatorClick));
 }
 
-void MaskCommands::RunMask(const MaskCommandSpec& spec) {
-  ImagePane& target = spec.intoMask ? *w_.Image2 : *w_.Snipview;
-  RunMaskCommand(spec, w_.Image1->Buffer(), target.Buffer(), w_);
+void MaskCommands::RunMask(const MaskMenuEntry& entry) {
+  ImagePane& target = entry.intoMask ? *w_.Image2 : *w_.Snipview;
+  RunMaskCommand(entry, w_.Image1->Buffer(), target.Buffer(), w_);
   target.Changed();
-  if (!spec.intoMask) FitPaneInBox(target);
+  if (!entry.intoMask) FitPaneInBox(target);
 }
 
 void MaskCommands::Button_Sobel_OperatorClick() {

@@ -7,7 +7,7 @@
 
 class BlemishCommands;
 class QPushButton;
-struct MaskCommandSpec;
+struct MaskMenuEntry;
 
 // The 3 x 3 mask commands of "Test Area > Mask" (smoothing, sharpening and
 // edge masks from the main image) and the Sobel operator, whose threshold
@@ -18,7 +18,7 @@ class MaskCommands : public CommandSet {
   MaskCommands(Workspace& workspace, BlemishCommands& blemish);
 
   // Runs one command of the mask menu.
-  void RunMask(const MaskCommandSpec& spec);
+  void RunMask(const MaskMenuEntry& entry);
   void Button_Sobel_OperatorClick();
 
   QPushButton* Button_Sobel_Operator = nullptr;

@@ -88,7 +88,7 @@ void SharpnessCommands::Action_SFRExecute() {
 }
 
 // Measures the crop pane as it stands (the e-SFR does not change it), logs
-// the figures and puts the curve beside the described MTF.
+// the figures and puts the curve beside the interpreter's MTF curve.
 void SharpnessCommands::Action_ESFRExecute() {
   TForm_chart* chart = SharpnessChart();
   const PixelBuffer& crop = w_.Snipview->Buffer();

@@ -113,15 +113,15 @@ void WriteOutput(const QString& fileName, const PixelBuffer& image) {
 
 CliResult Convolve(const CliRequest& request) {
   const QString name = request.Option("--mask");
-  const MaskCommandSpec* spec = FindMaskCommand(name);
-  if (!spec) {
+  const MaskMenuEntry* entry = FindMaskCommand(name);
+  if (!entry) {
     QStringList names;
-    for (const MaskCommandSpec& known : MaskCommandSpecs()) names << known.shortName;
+    for (const MaskMenuEntry& known : MaskMenuEntries()) names << known.shortName;
     throw CliUsageError("--mask must be one of " + names.join(", ") + ", got \"" + name + "\"");
   }
   const int passes = IntegerOption(request, "--passes", 1, 100, 1);
-  MaskCommandSpec repeated = *spec;
-  for (int i = 1; i < passes; ++i) repeated.masks.insert(repeated.masks.end(), spec->masks.begin(), spec->masks.end());
+  MaskMenuEntry repeated = *entry;
+  for (int i = 1; i < passes; ++i) repeated.masks.insert(repeated.masks.end(), entry->masks.begin(), entry->masks.end());
   RequireOutputFile(request.arguments.at(1));
   const PixelBuffer image = ReadInputImage(request.arguments.at(0));
   PixelBuffer target;

@@ -235,8 +235,8 @@ Mask3x3 M(float a, float b, float c, float d, float e, float f, float g, float h
 
 }  // namespace
 
-const std::vector<MaskCommandSpec>& MaskCommandSpecs() {
-  static const std::vector<MaskCommandSpec> specs = [] {
+const std::vector<MaskMenuEntry>& MaskMenuEntries() {
+  static const std::vector<MaskMenuEntry> entries = [] {
     const Mask3x3 upDown = M(-1, -2, -1, 0, 0, 0, 1, 2, 1);
     const Mask3x3 leftRight = M(-1, 0, 1, -2, 0, 2, -1, 0, 1);
     const Mask3x3 smooth820 = M(0.05f, 0.1f, 0.05f, 0.1f, 0.4f, 0.1f, 0.05f, 0.1f, 0.05f);
@@ -244,7 +244,7 @@ const std::vector<MaskCommandSpec>& MaskCommandSpecs() {
     const Mask3x3 smooth288 = M(a, b, a, b, c, b, a, b, a);
     // The caption names nine weights 1/9; weights of 1 would only saturate
     // the image to white.
-    return std::vector<MaskCommandSpec>{
+    return std::vector<MaskMenuEntry>{
         {"Find Edge up/down  (one mask array)", "edge1", "edge-updown", {upDown}},
         {"fine Edge x-y (one Mask Array)", "smoothoneMaskArray1", "edge-xy", {M(-1, -1, -1, -1, 8, -1, -1, -1, -1)}},
         {"Find Edge up-down->left-right ( two mask array)", "FindEdgeonemaskarray1", "edge-two", {upDown, leftRight}},
@@ -256,16 +256,16 @@ const std::vector<MaskCommandSpec>& MaskCommandSpecs() {
         {"smooth 1/9 *3", "smooth191", "smooth-1-9x3", BoxFilterPasses(3), false, true},
     };
   }();
-  return specs;
+  return entries;
 }
 
-const MaskCommandSpec* FindMaskCommand(const QString& shortName) {
-  for (const MaskCommandSpec& spec : MaskCommandSpecs())
-    if (spec.shortName == shortName) return &spec;
+const MaskMenuEntry* FindMaskCommand(const QString& shortName) {
+  for (const MaskMenuEntry& entry : MaskMenuEntries())
+    if (entry.shortName == shortName) return &entry;
   return nullptr;
 }
 
-void RunMaskCommand(const MaskCommandSpec& spec, const PixelBuffer& source, PixelBuffer& target, ResultLog& log) {
-  MaskConvolution(source, target, spec.masks, log);
-  if (spec.normalizedToo) NormalizedMaskConvolution(source, target, spec.masks, log);
+void RunMaskCommand(const MaskMenuEntry& entry, const PixelBuffer& source, PixelBuffer& target, ResultLog& log) {
+  MaskConvolution(source, target, entry.masks, log);
+  if (entry.normalizedToo) NormalizedMaskConvolution(source, target, entry.masks, log);
 }

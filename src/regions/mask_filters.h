@@ -49,7 +49,7 @@ std::optional<QPoint> SobelEdgeCentroid(const PixelBuffer& image, PixelBuffer& m
 
 // One command of the mask menu: its caption, action name, short name for
 // the command line, masks and whether the normalised routine follows.
-struct MaskCommandSpec {
+struct MaskMenuEntry {
   QString caption;
   QString name;
   QString shortName;
@@ -59,8 +59,8 @@ struct MaskCommandSpec {
 };
 
 // The commands of the mask menu, in menu order.
-const std::vector<MaskCommandSpec>& MaskCommandSpecs();
-const MaskCommandSpec* FindMaskCommand(const QString& shortName);
+const std::vector<MaskMenuEntry>& MaskMenuEntries();
+const MaskMenuEntry* FindMaskCommand(const QString& shortName);
 
 // Runs one mask command from |source| into |target| as the menu does.
-void RunMaskCommand(const MaskCommandSpec& spec, const PixelBuffer& source, PixelBuffer& target, ResultLog& log);
+void RunMaskCommand(const MaskMenuEntry& entry, const PixelBuffer& source, PixelBuffer& target, ResultLog& log);

@@ -122,7 +122,7 @@ TEST_F(SharpnessWindowTest, EveryCropCommitRunsTheSfrAgain) {
 TEST_F(SharpnessWindowTest, TheEsfrButtonLogsItsLinesAndPlotsBesideTheMtf) {
   Crop(150, 100, 100, 100);
   const PixelBuffer region = W().Snipview->Buffer();
-  // A described MTF curve from before stays beside the new one.
+  // An MTF curve of an earlier MTF run stays beside the new one.
   TForm_chart* chart = Sharpness().SharpnessChart();
   chart->AddPoints(kSeriesMtf, {{0, 1}, {0.5, 0.2}}, clSeriesDefault);
   QTest::mouseClick(Sharpness().Button_ESFR, Qt::LeftButton);

@@ -43,12 +43,12 @@ PixelBuffer Reference(const PixelBuffer& source, const MaskList& masks) {
 
 TEST(MaskConvolution, EveryMenuMaskMatchesThePlainSumsOverSeveralPasses) {
   const PixelBuffer source = Noise(37, 23, 7);
-  for (const MaskCommandSpec& spec : MaskCommandSpecs()) {
-    SCOPED_TRACE(spec.shortName.toStdString());
+  for (const MaskMenuEntry& entry : MaskMenuEntries()) {
+    SCOPED_TRACE(entry.shortName.toStdString());
     PixelBuffer target;
     StringListLog log;
-    EXPECT_TRUE(MaskConvolution(source, target, spec.masks, log));
-    EXPECT_TRUE(target == Reference(source, spec.masks));
+    EXPECT_TRUE(MaskConvolution(source, target, entry.masks, log));
+    EXPECT_TRUE(target == Reference(source, entry.masks));
     ASSERT_EQ(log.Lines().size(), 1);
     EXPECT_TRUE(log.Lines()[0].startsWith("dT:"));
   }
@@ -73,14 +73,14 @@ TEST(MaskConvolution, SumsOnAnExactHalfRoundToTheEvenNeighbour) {
 
 TEST(MaskConvolution, SmoothingKeepsAUniformImageAndEdgeMasksBlackenItButTheBorder) {
   const PixelBuffer source = Uniform(9, 7, 100);
-  for (const MaskCommandSpec& spec : MaskCommandSpecs()) {
-    SCOPED_TRACE(spec.shortName.toStdString());
+  for (const MaskMenuEntry& entry : MaskMenuEntries()) {
+    SCOPED_TRACE(entry.shortName.toStdString());
     PixelBuffer target;
     StringListLog log;
-    RunMaskCommand(spec, source, target, log);
+    RunMaskCommand(entry, source, target, log);
     // (A second edge pass sees the kept border again, so one pass is checked.)
-    const bool edge = spec.shortName.startsWith("edge");
-    if (edge && spec.masks.size() > 1) continue;
+    const bool edge = entry.shortName.startsWith("edge");
+    if (edge && entry.masks.size() > 1) continue;
     for (int y = 0; y < 7; ++y)
       for (int x = 0; x < 9; ++x) {
         const bool border = x == 0 || y == 0 || x == 8 || y == 6;
@@ -100,7 +100,7 @@ TEST(MaskConvolution, SharpeningAStepOvershootsOnBothSides) {
 }
 
 TEST(MaskConvolution, TheBoxCommandAveragesInsteadOfSaturating) {
-  const MaskCommandSpec& box = *FindMaskCommand("smooth-1-9x3");
+  const MaskMenuEntry& box = *FindMaskCommand("smooth-1-9x3");
   EXPECT_TRUE(box.intoMask);
   PixelBuffer target;
   StringListLog log;
