@@ -13,15 +13,6 @@
 namespace {
 
 
-void BM_Memcpy(benchmark::State& state) {
-  const PixelBuffer frame = MakeFrame();
-  std::vector<uchar> target(frame.sizeInBytes());
-  for (auto _ : state) {
-    std::memcpy(target.data(), frame.constBits(), frame.sizeInBytes());
-    benchmark::ClobberMemory();
-  }
-}
-
 template <void (*Operation)(PixelBuffer&)>
 void BM_InPlace(benchmark::State& state) {
   PixelBuffer frame = MakeFrame();

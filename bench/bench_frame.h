@@ -1,10 +1,16 @@
 #pragma once
 
-#include <cstdint>
+#include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "base/result_log.h"
 #include "imaging/pixel_buffer.h"
 
-// The 8K frame the whole-image benchmarks run on.
+// The 8K frame the whole-image benchmarks run on, the memcpy of it that
+// their figures are read against, and a log that keeps nothing.
 constexpr int kWidth = 7680;
 constexpr int kHeight = 4320;
 
@@ -20,3 +26,22 @@ inline PixelBuffer MakeFrame(int seed = 1) {
   }
   return buffer;
 }
+
+// The plain copy of the frame's bytes; each benchmark program registers it
+// first (BENCHMARK(BM_Memcpy)) so that its ratios come from the same run.
+inline void BM_Memcpy(benchmark::State& state) {
+  const PixelBuffer frame = MakeFrame();
+  std::vector<uchar> target(frame.sizeInBytes());
+  for (auto _ : state) {
+    std::memcpy(target.data(), frame.constBits(), frame.sizeInBytes());
+    benchmark::ClobberMemory();
+  }
+}
+
+// Takes the lines of the operations and keeps none.
+class NullLog : public ResultLog {
+ public:
+  void Append(const QString&) override {}
+  void SelectLast() override {}
+  void Clear() override {}
+};

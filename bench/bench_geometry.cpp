@@ -28,15 +28,6 @@ QVector<QPoint> Polygon(bool spiky) {
   return points;
 }
 
-void BM_Memcpy(benchmark::State& state) {
-  const PixelBuffer frame = MakeFrame();
-  std::vector<uchar> target(frame.sizeInBytes());
-  for (auto _ : state) {
-    std::memcpy(target.data(), frame.constBits(), frame.sizeInBytes());
-    benchmark::ClobberMemory();
-  }
-}
-
 // Arguments: trim (0/1), spiky (0/1).
 void BM_CropPolygon(benchmark::State& state) {
   const PixelBuffer frame = MakeFrame();

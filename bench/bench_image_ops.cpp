@@ -18,23 +18,6 @@
 namespace {
 
 
-// Takes the lines of the operations and keeps none.
-class NullLog : public ResultLog {
- public:
-  void Append(const QString&) override {}
-  void SelectLast() override {}
-  void Clear() override {}
-};
-
-void BM_Memcpy(benchmark::State& state) {
-  const PixelBuffer frame = MakeFrame(1);
-  std::vector<uchar> target(frame.sizeInBytes());
-  for (auto _ : state) {
-    std::memcpy(target.data(), frame.constBits(), frame.sizeInBytes());
-    benchmark::ClobberMemory();
-  }
-}
-
 // An operation from a source frame (and a second one) into a target of the
 // same size, allocated once.
 template <typename Operation>

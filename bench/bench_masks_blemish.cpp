@@ -10,6 +10,7 @@
 
 #include "regions/blemish.h"
 #include "regions/mask_filters.h"
+#include "bench_frame.h"
 
 #ifdef SNIPVIEW_BENCH_OPENCV
 #include <opencv2/core.hpp>
@@ -18,36 +19,7 @@
 
 namespace {
 
-constexpr int kWidth = 7680;
-constexpr int kHeight = 4320;
-
-PixelBuffer MakeFrame() {
-  PixelBuffer buffer = NewPixelBuffer(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    RGBTriple* row = Row(buffer, y);
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = RGBTriple{static_cast<uint8_t>(x), static_cast<uint8_t>(y + 1), static_cast<uint8_t>(x + y * 3)};
-  }
-  return buffer;
-}
-
-class NullLog : public ResultLog {
- public:
-  void Append(const QString&) override {}
-  void SelectLast() override {}
-  void Clear() override {}
-};
-
 const Mask3x3 kSmooth820{{{0.05f, 0.1f, 0.05f}, {0.1f, 0.4f, 0.1f}, {0.05f, 0.1f, 0.05f}}};
-
-void BM_Memcpy(benchmark::State& state) {
-  const PixelBuffer frame = MakeFrame();
-  std::vector<uchar> target(frame.sizeInBytes());
-  for (auto _ : state) {
-    std::memcpy(target.data(), frame.constBits(), frame.sizeInBytes());
-    benchmark::ClobberMemory();
-  }
-}
 
 void BM_MaskConvolutionOnePass(benchmark::State& state) {
   const PixelBuffer frame = MakeFrame();
