@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/error.h"
@@ -107,7 +108,7 @@ bool ReadAllLabValues(const ResultFiles& files, std::vector<TCIE_Lab_array>& col
       return Fail(error, QStringLiteral("%1 has %2 fields in %3; an L*a*b* colour needs 3")
                              .arg(files.paths[0], QString::number(values.size()), LabKey(n)));
     }
-    for (size_t f = 0; f < files.paths.size(); ++f) {
+    for (size_t f = 0; f < static_cast<size_t>(files.paths.size()); ++f) {
       colours[n].push_back(TCIE_Lab{static_cast<float>(values[0][f]), static_cast<float>(values[1][f]),
                                     static_cast<float>(values[2][f])});
     }
@@ -115,25 +116,23 @@ bool ReadAllLabValues(const ResultFiles& files, std::vector<TCIE_Lab_array>& col
   return true;
 }
 
-void AddSpreadEntries(int n, const Tdelta_color& d, std::vector<IniEntry>& entries) {
-  const QString section = QStringLiteral("color_%1").arg(n);
-  const std::pair<const char*, float> keys[] = {
-      {"Delta_E00_min", d.Delta_E00_min}, {"Delta_E00_max", d.Delta_E00_max}, {"Delta_E00_avg", d.Delta_E00_avg},
-      {"Delta_E94_min", d.Delta_E94_min}, {"Delta_E94_max", d.Delta_E94_max}, {"Delta_E94_avg", d.Delta_E94_avg},
-      {"Delta_C00_min", d.Delta_C00_min}, {"Delta_C00_max", d.Delta_C00_max}, {"Delta_C00_avg", d.Delta_C00_avg},
-  };
-  for (const auto& [key, value] : keys) entries.push_back({section, key, Fmt("%3.4f", value)});
+// The nine spread figures of one patch by their result-file key, in file
+// order.
+std::array<std::pair<const char*, float>, 9> SpreadFigures(const Tdelta_color& d) {
+  return {{{"Delta_E00_min", d.Delta_E00_min}, {"Delta_E00_max", d.Delta_E00_max}, {"Delta_E00_avg", d.Delta_E00_avg},
+           {"Delta_E94_min", d.Delta_E94_min}, {"Delta_E94_max", d.Delta_E94_max}, {"Delta_E94_avg", d.Delta_E94_avg},
+           {"Delta_C00_min", d.Delta_C00_min}, {"Delta_C00_max", d.Delta_C00_max}, {"Delta_C00_avg", d.Delta_C00_avg}}};
 }
 
+void AddSpreadEntries(int n, const Tdelta_color& d, std::vector<IniEntry>& entries) {
+  const QString section = QStringLiteral("color_%1").arg(n);
+  for (const auto& [key, value] : SpreadFigures(d)) entries.push_back({section, key, Fmt("%3.4f", value)});
+}
+
+// The log shows every figure of the file but the ΔC00 maximum.
 void LogSpread(const Tdelta_color& d, ResultLog& log) {
-  log.Append(Fmt("Delta_E00_min: %3.4f", d.Delta_E00_min));
-  log.Append(Fmt("Delta_E00_max: %3.4f", d.Delta_E00_max));
-  log.Append(Fmt("Delta_E00_avg: %3.4f", d.Delta_E00_avg));
-  log.Append(Fmt("Delta_E94_min: %3.4f", d.Delta_E94_min));
-  log.Append(Fmt("Delta_E94_max: %3.4f", d.Delta_E94_max));
-  log.Append(Fmt("Delta_E94_avg: %3.4f", d.Delta_E94_avg));
-  log.Append(Fmt("Delta_C00_min: %3.4f", d.Delta_C00_min));
-  log.Append(Fmt("Delta_C00_avg: %3.4f", d.Delta_C00_avg));
+  for (const auto& [key, value] : SpreadFigures(d))
+    if (QLatin1String(key) != QLatin1String("Delta_C00_max")) log.Append(Fmt("%s: %3.4f", key, value));
   log.Append(QStringLiteral("----"));
 }
 
