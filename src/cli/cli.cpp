@@ -18,12 +18,16 @@ namespace {
 
 const QString kProgram = QStringLiteral("snipview-cli");
 
-std::vector<CliCommand> AllCommands() {
-  std::vector<CliCommand> commands;
-  for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
-                        ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands(), BatchCliCommands(),
-                        CameraCliCommands(), UpdateCliCommands()})
-    commands.insert(commands.end(), group.begin(), group.end());
+// The command table, built once: a batch parses a command line per item.
+const std::vector<CliCommand>& AllCommands() {
+  static const std::vector<CliCommand> commands = [] {
+    std::vector<CliCommand> all;
+    for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
+                          ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands(), BatchCliCommands(),
+                          CameraCliCommands(), UpdateCliCommands()})
+      all.insert(all.end(), group.begin(), group.end());
+    return all;
+  }();
   return commands;
 }
 
@@ -167,7 +171,7 @@ CliResult RunParsed(const CliCommand& command, const CliRequest& request) {
 }  // namespace
 
 CliResult RunCommandLine(const QStringList& arguments) {
-  const std::vector<CliCommand> commands = AllCommands();
+  const std::vector<CliCommand>& commands = AllCommands();
   const CliCommand* command = nullptr;
   const CliRequest request = ParseArguments(arguments, commands, command);
   try {
@@ -183,7 +187,7 @@ void CheckCommandLine(const QStringList& arguments) {
 }
 
 int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-  const std::vector<CliCommand> commands = AllCommands();
+  const std::vector<CliCommand>& commands = AllCommands();
   if (arguments.contains("--help") || arguments.contains("-h") || arguments.isEmpty()) {
     PrintHelp(commands, arguments.isEmpty() ? err : out);
     return arguments.isEmpty() ? 2 : 0;
