@@ -76,6 +76,13 @@ void ShowPicture(TForm_Main& window, const PixelBuffer& picture) {
   window.Clear();
 }
 
+void CommitCropArea(TForm_Main& window, int x0, int y0, int w, int h) {
+  window.CropOrigin = QPoint(x0, y0);
+  window.CropWidth = w;
+  window.CropHeight = h;
+  window.Action_crap_moveExecute(0, 0);
+}
+
 PixelBuffer PictureOf(int width, int height, const std::function<PackedColor(int x, int y)>& pixel) {
   PixelBuffer buffer = NewPixelBuffer(width, height);
   for (int y = 0; y < height; ++y)

@@ -52,6 +52,10 @@ struct MainWindowFixture {
 // and empties the result log.
 void ShowPicture(TForm_Main& window, const PixelBuffer& picture);
 
+// Sets the crop area (x0, y0, w x h in main-image pixels) and commits it,
+// as a move by (0, 0) does.
+void CommitCropArea(TForm_Main& window, int x0, int y0, int w, int h);
+
 // A picture whose pixel (x, y) is |pixel|(x, y).
 PixelBuffer PictureOf(int width, int height, const std::function<PackedColor(int x, int y)>& pixel);
 

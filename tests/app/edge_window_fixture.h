@@ -14,19 +14,10 @@ class EdgeWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const PixelBuffer image = PictureWithEdge(400, 300, QPoint(150, 100), 6, 1.2);
-    W().Image1->SetBuffer(image);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
+    ShowPicture(W(), image);
   }
   TForm_Main& W() { return *f.window; }
-  // Sets the crop area and commits it, as a move by (0, 0) does.
-  void Crop(int x0, int y0, int w, int h) {
-    W().CropOrigin = QPoint(x0, y0);
-    W().CropWidth = w;
-    W().CropHeight = h;
-    W().Action_crap_moveExecute(0, 0);
-  }
+  void Crop(int x0, int y0, int w, int h) { CommitCropArea(W(), x0, y0, w, h); }
 
   MainWindowFixture f;
 };

@@ -25,10 +25,7 @@ class PolygonCommandsTest : public ::testing::Test {
     image.fill(Qt::black);
     Disc(image, 40, 70);
     Disc(image, 150, 30);
-    W().Image1->SetBuffer(image);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
+    ShowPicture(W(), image);
     Polygons().ExecutablePath = f.folder.Path("snipview");
     Polygons().ShowOutputFolder = [this](const QString& folder) { shownFolders << folder; };
   }

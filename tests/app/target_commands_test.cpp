@@ -45,20 +45,10 @@ int CountPixels(const PixelBuffer& buffer, PackedColor colour) {
 class TargetWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { Show(ChartPicture()); }
-  void Show(const PixelBuffer& picture) {
-    W().Image1->SetBuffer(picture);
-    ShowActualSize(*W().Image1);
-    ResetMaskPane(*W().Image1, *W().Image2);
-    W().Clear();
-  }
+  void Show(const PixelBuffer& picture) { ShowPicture(W(), picture); }
   TForm_Main& W() { return *f.window; }
   TargetCommands& Target() { return CommandsOf<TargetCommands>(W()); }
-  void Crop(int x0, int y0, int w, int h) {
-    W().CropOrigin = QPoint(x0, y0);
-    W().CropWidth = w;
-    W().CropHeight = h;
-    W().Action_crap_moveExecute(0, 0);
-  }
+  void Crop(int x0, int y0, int w, int h) { CommitCropArea(W(), x0, y0, w, h); }
 
   MainWindowFixture f;
 };
