@@ -353,8 +353,13 @@ void TForm_Main::AddMenuCommand(const MenuCommand& command) {
   }
 }
 
+// By object name first, then by caption (without "&"), so that a command
+// can also be reached by the caption the user sees.
 QAction* TForm_Main::Command(const QString& name) const {
-  return findChild<QAction*>(name, Qt::FindDirectChildrenOnly);
+  if (QAction* action = findChild<QAction*>(name, Qt::FindDirectChildrenOnly)) return action;
+  for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!name.isEmpty() && QString(action->text()).remove('&') == name) return action;
+  return nullptr;
 }
 
 void TForm_Main::RunCommand(const std::function<void()>& command) {

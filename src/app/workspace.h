@@ -86,7 +86,8 @@ class Workspace : public ResultLog {
   virtual QPushButton* AddButton(const QString& name, const QString& caption, std::function<void()> handler) = 0;
   // Adds a row of controls to Panel2, below the shared controls.
   virtual void AddControlRow(QWidget* row) = 0;
-  // The action of a menu command by its object name, or null.
+  // The action of a menu command by its object name, else by its caption
+  // (without "&"), or null.
   virtual QAction* Command(const QString& name) const = 0;
   // Runs |command| as the menus do: an error it throws is shown to the user.
   virtual void RunCommand(const std::function<void()>& command) = 0;
