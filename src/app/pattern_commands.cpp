@@ -172,35 +172,19 @@ void PatternCommands::quadrilateralpolygon1Click() {
     DrawInto(image, [](PixelBuffer& b) { DrawSlantedSquares(b, 430, 570, 490, 510, clBlack); });
     return;
   }
-  QVector<QPoint> p = w_.PointList;
-  const double meanX = (p[0].x() + p[1].x() + p[2].x() + p[3].x()) / 4.0;
-  if (p[0].x() > meanX) {
-    std::swap(p[0], p[1]);
-    std::swap(p[1], p[3]);
-  }
-  if (p[1].y() < p[0].y()) std::swap(p[0], p[1]);
-  if (p[3].y() < p[2].y()) std::swap(p[2], p[3]);
   const int width = image.BufferWidth();
-  const auto yA0 = LineYAtX(p[0], p[2], 0), yB0 = LineYAtX(p[1], p[3], 0);
-  const auto yAW = LineYAtX(p[0], p[2], width), yBW = LineYAtX(p[1], p[3], width);
-  if (!yA0 || !yB0) {
-    w_.Append("Quadrilateral_polygon: a vertical side (equal x of its two points) has no slant, nothing drawn");
-    return;
-  }
-  if (!SlantedBandsValid(*yA0, *yB0, *yAW, *yBW)) {
-    w_.Append("Quadrilateral_polygon: the two lines must lie at least one pixel apart at both image edges, "
-              "nothing drawn");
-    return;
-  }
+  const auto q = SlantedQuadrilateralOf(w_, w_.PointList, width);
+  if (!q) return;
+  const QVector<QPoint>& p = q->points;
   FillPane(image, width, image.BufferHeight(), clWhite);
   PaneCanvas& mask = w_.Image2->Canvas();
   mask.pen = PanePen{clBlue, 1, Qt::SolidLine, PenMode::Copy};
   mask.Polyline({p[0], p[1], p[2], p[3], p[0]});
   mask.pen.color = clLime;
-  const QPoint a0(0, RoundToPixel(*yA0)), b0(0, RoundToPixel(*yB0));
-  const QPoint bW(width, RoundToPixel(*yBW)), aW(width, RoundToPixel(*yAW));
+  const QPoint a0(0, RoundToPixel(q->yA0)), b0(0, RoundToPixel(q->yB0));
+  const QPoint bW(width, RoundToPixel(q->yBW)), aW(width, RoundToPixel(q->yAW));
   mask.Polyline({a0, b0, bW, aW, a0});
-  DrawInto(image, [&](PixelBuffer& b) { DrawSlantedSquares(b, *yA0, *yB0, *yAW, *yBW, clBlack); });
+  DrawInto(image, [&](PixelBuffer& b) { DrawSlantedSquares(b, q->yA0, q->yB0, q->yAW, q->yBW, clBlack); });
 }
 
 // ---------------------------------------------------------------- drawing tests

@@ -133,3 +133,4 @@ std::vector<CliCommand> GeometryCliCommands();
 std::vector<CliCommand> BatchCliCommands();
 std::vector<CliCommand> CameraCliCommands();
 std::vector<CliCommand> UpdateCliCommands();
+std::vector<CliCommand> PatternsCliCommands();

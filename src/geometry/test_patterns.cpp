@@ -224,6 +224,32 @@ bool DrawSlantedSquares(PixelBuffer& buffer, double aL, double bL, double aR, do
   return true;
 }
 
+std::optional<SlantedQuadrilateral> SlantedQuadrilateralOf(ResultLog& log, QVector<QPoint> p, int width) {
+  if (p.size() != 4) {
+    log.Append(QString("Quadrilateral_polygon: needs 4 points, got %1").arg(p.size()));
+    return std::nullopt;
+  }
+  const double meanX = (p[0].x() + p[1].x() + p[2].x() + p[3].x()) / 4.0;
+  if (p[0].x() > meanX) {
+    std::swap(p[0], p[1]);
+    std::swap(p[1], p[3]);
+  }
+  if (p[1].y() < p[0].y()) std::swap(p[0], p[1]);
+  if (p[3].y() < p[2].y()) std::swap(p[2], p[3]);
+  const auto yA0 = LineYAtX(p[0], p[2], 0), yB0 = LineYAtX(p[1], p[3], 0);
+  if (!yA0 || !yB0) {
+    log.Append("Quadrilateral_polygon: a side is vertical (points of equal x), nothing drawn");
+    return std::nullopt;
+  }
+  const SlantedQuadrilateral q{p, *yA0, *yB0, *LineYAtX(p[0], p[2], width), *LineYAtX(p[1], p[3], width)};
+  if (!SlantedBandsValid(q.yA0, q.yB0, q.yAW, q.yBW)) {
+    log.Append("Quadrilateral_polygon: the two lines must lie at least one pixel apart at both image edges, "
+               "nothing drawn");
+    return std::nullopt;
+  }
+  return q;
+}
+
 Qt::PenStyle PenStyleNumber(int number) {
   static const Qt::PenStyle styles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine,   Qt::DashDotLine,
                                         Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine, Qt::SolidLine,

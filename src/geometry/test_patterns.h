@@ -65,6 +65,18 @@ bool SlantedBandsValid(double aL, double bL, double aR, double bR);
 // between the upper ends and the lower ends.
 bool DrawSlantedSquares(PixelBuffer& buffer, double aL, double bL, double aR, double bR, PackedColor colour);
 
+// The quadrilateral of four marked points as two lines of slanted squares:
+// the points in the order 0 upper left, 1 lower left, 2 upper right, 3 lower
+// right (roughly), line A through points 0 and 2, line B through 1 and 3,
+// and the lines' heights at the left (x = 0) and right (x = width) edges.
+struct SlantedQuadrilateral {
+  QVector<QPoint> points;
+  double yA0 = 0, yB0 = 0, yAW = 0, yBW = 0;
+};
+// None, with a log line saying why, for other than four points, a vertical line or lines that do not
+// make a band (SlantedBandsValid).
+std::optional<SlantedQuadrilateral> SlantedQuadrilateralOf(ResultLog& log, QVector<QPoint> points, int width);
+
 // The pen styles the line-style test cycles through, by their number 0..9:
 // solid, dash, dot, dash-dot, dash-dot-dot, clear, inside frame, user style,
 // alternate; style 9 (one past the last) draws solid.
