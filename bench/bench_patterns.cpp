@@ -10,9 +10,11 @@
 
 namespace {
 
-// Arguments: 0 for the search, 1 for the point-list variant.
+// Arguments: the point-list variant (0/1), a portrait frame (0: 1920 x 1080,
+// 1: 1080 x 1920, whose search boxes are 538 pixels wide instead of 302).
 void BM_FindFishEyeCentre(benchmark::State& state) {
-  const PixelBuffer chart = DotsChart({1920, 1080}, ThreeDots({960, 540}, 320, 240));
+  const PixelBuffer chart = state.range(1) ? DotsChart({1080, 1920}, ThreeDots({540, 960}, 440, 500))
+                                           : DotsChart({1920, 1080}, ThreeDots({960, 540}, 320, 240));
   const FishEyeParameters parameters = state.range(0) ? FishEyeVariantAParameters() : FishEyeSearchParameters();
   for (auto _ : state) {
     NullLog log;
@@ -52,7 +54,12 @@ void BM_DrawStarPattern(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindFishEyeCentre)->ArgName("variantA")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFishEyeCentre)
+    ->ArgNames({"variantA", "portrait"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFishEyeCentreNoMarks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawGrid)->ArgName("columns")->Arg(4)->Arg(16)->Arg(32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawStarPattern)->Unit(benchmark::kMillisecond);
