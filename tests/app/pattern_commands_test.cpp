@@ -279,3 +279,31 @@ TEST_F(PatternWindowTest, PointListVariantWritesItsMarksAsPointsZeroToTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every command on a 1 x 1 picture and on an empty one: nothing fails, the
+// picture keeps its size (the quadrilateral demonstration excepted).
+TEST_F(PatternWindowTest, CommandsOnTinyAndEmptyPictures) {
+  const char* commands[] = {"Draw2", "ActionList_Stitching_4_center", "ActionList_Stitching_2_avg",
+                            "Stitching16x9center1", "fillARC1", "IdenPoint21", "Drawstarfocuspattern1",
+                            "test2", "DrawBoxandCrosswithcolorandwidthimage21",
+                            "DrawBoxandCrosswithcolorandwidthimage22", "FishEyecenterPos1",
+                            "Fine3Pointtodrawcircle1"};
+  for (const PixelBuffer& picture : {White(1, 1), PixelBuffer()}) {
+    for (const char* name : commands) {
+      SCOPED_TRACE(name);
+      Show(picture);
+      W().PointList = {{500, 400}};
+      Trigger(name);
+      EXPECT_EQ(Main().size(), picture.size());
+      EXPECT_TRUE(f.prompts->errors.isEmpty());
+    }
+    Show(picture);
+    W().PointList = {{0, 0}, {0, 10}, {10, 0}, {10, 20}};
+    Trigger("quadrilateralpolygon1");
+    EXPECT_EQ(Main().size(), picture.size());
+  }
+}
+
+}  // namespace
