@@ -98,11 +98,15 @@ class EdgeMap {
   std::vector<uint8_t> Threshold(const PixelBuffer& box, uint32_t whiteFrom) const {
     const int n = size_;
     std::vector<uint8_t> white(static_cast<size_t>(n) * n, 0);
-    for (int y = 0; y < n; ++y) {
-      const RGBTriple* row = Row(box, y);
-      const bool frameRow = y == 0 || y == n - 1;
-      for (int x = 0; x < n; x += (frameRow || x == n - 1) ? 1 : n - 1)
-        white[static_cast<size_t>(y) * n + x] = IsBright(row[x].blue, row[x].green, row[x].red, whiteFrom);
+    auto frame = [&](int x, int y) {
+      const RGBTriple& p = Row(box, y)[x];
+      white[static_cast<size_t>(y) * n + x] = IsBright(p.blue, p.green, p.red, whiteFrom);
+    };
+    for (int i = 0; i < n; ++i) {
+      frame(i, 0);
+      frame(i, n - 1);
+      frame(0, i);
+      frame(n - 1, i);
     }
     // Horizontal sums of three bytes per channel, three rows kept in turn.
     std::vector<uint16_t> sums(static_cast<size_t>(3) * 3 * n);
