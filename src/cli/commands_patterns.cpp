@@ -1,8 +1,8 @@
-#include <QRegularExpression>
-
+#include "base/error.h"
 #include "base/numbers.h"
 #include "cli/cli.h"
 #include "geometry/fisheye_centre.h"
+#include "geometry/polygon_crop.h"
 #include "geometry/test_patterns.h"
 #include "imaging/image_file.h"
 
@@ -39,17 +39,15 @@ QVector<QPoint> CentreList(const CliRequest& request) {
   return request.HasOption("--center") ? QVector<QPoint>{PointOption(request, "--center")} : QVector<QPoint>{};
 }
 
+// The four corners of --points, a point text "[(x,y),...]".
 QVector<QPoint> FourPoints(const CliRequest& request) {
   QVector<QPoint> points;
-  static const QRegularExpression blanks(QStringLiteral("\\s+"));
-  for (const QString& pair : request.Option("--points").split(blanks, Qt::SkipEmptyParts)) {
-    const QStringList xy = pair.split(',');
-    int x = 0, y = 0;
-    if (xy.size() != 2 || !ParseInt32(xy[0], x) || !ParseInt32(xy[1], y))
-      throw CliUsageError("--points: a point must be X,Y with two integers, got \"" + pair + "\"");
-    points.append(QPoint(x, y));
+  try {
+    points = ParsePointString(request.Option("--points"));
+  } catch (const SnipviewError& error) {
+    throw CliUsageError("--points: " + error.Message());
   }
-  if (points.size() != 4) throw CliUsageError("--points needs four points \"X,Y X,Y X,Y X,Y\"");
+  if (points.size() != 4) throw CliUsageError("--points needs four points \"[(x,y),(x,y),(x,y),(x,y)]\"");
   return points;
 }
 
@@ -157,7 +155,7 @@ std::vector<CliCommand> PatternsCliCommands() {
   return {
       {"draw", "grid COLSxROWS|iden1|iden2|star|slanted [--size WxH|--on IMAGE] OUT",
        "draws a test pattern (grid: --pen N, --avg; iden1, iden2, star: --center X,Y; slanted: --points "
-       "\"X,Y X,Y X,Y X,Y\") on a white picture or IMAGE and writes OUT",
+       "\"[(x,y),...]\" of four corners) on a white picture or IMAGE and writes OUT",
        2, 3, {"--avg"}, {"--size", "--on", "--pen", "--center", "--points"}, Draw},
       {"fisheye-center", "[--variant a] IMAGE",
        "the centre, radius and offset of the circle through three bright fish-eye marks", 1, 1, {}, {"--variant"},

@@ -29,7 +29,7 @@ TEST(CliDraw, WritesEachPattern) {
       {{"iden2", "--center", "900,500"}, {1920, 1080}, {900, 540}, clBlack, -1},
       {{"star", "--size", "400x300"}, {400, 300}, {200, 250}, clBlack, 0},
       {{"slanted"}, {1920, 1080}, {2, 500}, clWhite, 0},
-      {{"slanted", "--points", "100,100 100,300 1800,400 1800,500", "--size", "1280x720"}, {1280, 720}, {2, 500},
+      {{"slanted", "--points", "[(100,100),(100,300),(1800,400),(1800,500)]", "--size", "1280x720"}, {1280, 720}, {2, 500},
        clWhite, 0},
       {{"grid", "4x3", "--size", "1x1"}, {1, 1}, {0, 0}, clRed, 0},
       {{"star", "--size", "16384x4"}, {16384, 4}, {100, 2}, clWhite, 0},
@@ -71,19 +71,19 @@ TEST(CliDraw, RefusalsAndBadUsage) {
   TempFolder folder;
   const QString out = folder.Path("never.png");
   // A vertical side: the window's refusal line, nothing written.
-  const CliRun vertical = RunTool({"draw", "slanted", "--points", "100,100 100,300 100,400 1800,500", out});
+  const CliRun vertical = RunTool({"draw", "slanted", "--points", "[(100,100),(100,300),(100,400),(1800,500)]", out});
   EXPECT_EQ(vertical.status, 1);
   EXPECT_EQ(vertical.out, "Quadrilateral_polygon: a side is vertical (points of equal x), nothing drawn\n");
   // Lines less than a pixel apart at the right edge.
   const CliRun thin =
-      RunTool({"draw", "slanted", "--points", "0,100 0,300 1000,400 1000,400", "--size", "1000x600", out});
+      RunTool({"draw", "slanted", "--points", "[(0,100),(0,300),(1000,400),(1000,400)]", "--size", "1000x600", out});
   EXPECT_EQ(thin.status, 1);
   EXPECT_FALSE(QFileInfo::exists(out));
   for (const QStringList& arguments :
        {QStringList{"draw", "grid", "4x3", "--size", "16385x10", out}, QStringList{"draw", "grid", "0x3", out},
         QStringList{"draw", "grid", out}, QStringList{"draw", "spiral", out},
         QStringList{"draw", "star", "--size", "10x10", "--on", out, out},
-        QStringList{"draw", "slanted", "--points", "1,2 3,4", out}, QStringList{"draw", "iden1", "--center", "7", out}}) {
+        QStringList{"draw", "slanted", "--points", "[(1,2),(3,4)]", out}, QStringList{"draw", "iden1", "--center", "7", out}}) {
     const CliRun run = RunTool(arguments);
     EXPECT_EQ(run.status, 2) << arguments.join(' ').toStdString();
     EXPECT_FALSE(run.err.isEmpty());
