@@ -15,7 +15,9 @@ FakePipeServer::Answer Always(const QByteArray& reply) {
 }
 
 TEST(CliCameraTest, PipeSendsTheRequestAndPrintsTheReply) {
-  FakePipeServer server(Always(FakePipeServer::OkReply(34)));
+  // The reply is made up when the server starts, a minute ahead of that
+  // moment, so a slow start of the client still sees a positive delay.
+  FakePipeServer server(Always(FakePipeServer::OkReply(60000)));
   const CliRun run = RunTool({"pipe", "copy", "--pipe", server.Name()});
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   EXPECT_EQ(server.Request(), R"({"command":"COPY"})");
@@ -23,9 +25,9 @@ TEST(CliCameraTest, PipeSendsTheRequestAndPrintsTheReply) {
   ASSERT_EQ(lines.size(), 3);
   EXPECT_TRUE(lines[0].startsWith(R"({"Status":"OK","TickCount":)"));
   EXPECT_EQ(lines[1], "OK");
-  // The reply was made up before the request, 34 ms ahead of that moment.
   EXPECT_TRUE(QRegularExpression("^\\d+$").match(lines[2]).hasMatch()) << lines[2].toStdString();
-  EXPECT_LE(lines[2].toInt(), 34);
+  EXPECT_LE(lines[2].toInt(), 60000);
+  EXPECT_GT(lines[2].toInt(), 50000);
 
   const CliRun json = RunTool({"--json", "pipe", "resolution", "3840x2160", "--pipe", server.Name()});
   EXPECT_EQ(json.status, 0);
