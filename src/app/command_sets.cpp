@@ -16,6 +16,7 @@
 #include "app/target_commands.h"
 #include "app/pipe_commands.h"
 #include "app/about_commands.h"
+#include "app/camera_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -34,4 +35,5 @@ void InstallCommandSets(Workspace& workspace) {
   new PolygonCommands(workspace, *grouping);
   new PipeCommands(workspace);
   new AboutCommands(workspace);
+  new CameraCommands(workspace);
 }
