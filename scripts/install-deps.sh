@@ -21,6 +21,11 @@ PACKAGES=(
   # tests and benchmarks (OpenCV's modules only for the comparisons of the
   # image benchmarks; the build does without them)
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
+  # video capture (GStreamer: device monitor, v4l2src, converter, grabber,
+  # AVI recording, JPEG decoding; the tests' stand-in camera videotestsrc
+  # with videobox) and USB plug events (udev)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-tools libudev-dev
   # a font for text drawn on images without a desktop
   fonts-dejavu-core
   # an X server for the test that reads screen pixels (xvfb-run needs xauth)

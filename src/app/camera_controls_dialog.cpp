@@ -80,8 +80,8 @@ std::optional<int> ChooseVideoFormat(const std::vector<VideoFormatEntry>& format
   auto* layout = new QVBoxLayout(&dialog);
   auto* list = new QListWidget(&dialog);
   for (const VideoFormatEntry& format : formats) {
-    const double rate = format.avgTimePerFrame > 0 ? 1e7 / double(format.avgTimePerFrame) : 0.0;
-    list->addItem(FormatLine(format) + QString::asprintf("  %.2f fps  %s", rate, format.formatType.toUtf8().constData()));
+    list->addItem(FormatLine(format) + QString::asprintf("  %.2f fps  %s", FramesPerSecond(format),
+                                                         format.formatType.toUtf8().constData()));
   }
   list->setCurrentRow(current);
   layout->addWidget(list);

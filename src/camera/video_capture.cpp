@@ -176,6 +176,11 @@ int IndexOfDuplicate(const QStringList& names, const QString& name, int duplicat
 
 // ---------------------------------------------------------------- formats
 
+double FramesPerSecond(const VideoFormatEntry& format) {
+  return format.rateNumerator > 0 && format.rateDenominator > 0 ? double(format.rateNumerator) / format.rateDenominator
+                                                                 : 0.0;
+}
+
 QString FormatLine(const VideoFormatEntry& format) {
   return QString::asprintf("%4d\u00d7%4d(%s)", format.width, format.height, format.fourcc.toUtf8().constData());
 }

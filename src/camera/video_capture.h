@@ -35,6 +35,10 @@ struct VideoFormatEntry {
   int rateDenominator = 0;
 };
 
+// The format's frames a second as the device gives them; 0 when it gives
+// no rate.
+double FramesPerSecond(const VideoFormatEntry& format);
+
 // The format list's line of a format: "%4d×%4d(%s)".
 QString FormatLine(const VideoFormatEntry& format);
 
