@@ -91,6 +91,7 @@ void CameraCommands::Grabwebcamimagecontinusly1Click() {
 // at once, so that the grab keeps up with cameras faster than the timer.
 void CameraCommands::StartGrab() {
   lastSequence_ = 0;
+  GrabbedFrames = 0;
   relay_ = std::make_shared<FrameRelay>();
   std::weak_ptr<FrameRelay> weak = relay_;
   camera_->Capture().SetFrameListener([this, weak] {
@@ -156,6 +157,7 @@ void CameraCommands::Timer_GrabwebcamimagecontinuslyTimer() {
   if (sequence == lastSequence_) return;
   if (!camera_->SnapWebCamtoBitmap(*w_.Image1, *orientation)) return;
   lastSequence_ = sequence;
+  ++GrabbedFrames;
   const QSize size(w_.Image1->BufferWidth(), w_.Image1->BufferHeight());
   if (size != LastGrabSize) {
     LastGrabSize = size;

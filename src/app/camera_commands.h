@@ -44,6 +44,7 @@ class CameraCommands : public CommandSet {
   // ---- state
   bool CameraOpened = false;
   QSize LastGrabSize{0, 0};
+  uint64_t GrabbedFrames = 0;  // frames taken into the main image since the grab started
   // Makes the capture back end of the camera window; tests give one with a
   // stand-in source.
   std::function<std::unique_ptr<VideoCapture>()> MakeCapture;

@@ -88,7 +88,7 @@ void VideoPanel::paintEvent(QPaintEvent*) {
     return;
   }
   const QImage picture(reinterpret_cast<const uchar*>(frame_.bytes.constData()), frame_.width, frame_.height,
-                       frame_.stride, QImage::Format_RGB888);
+                       frame_.stride, QImage::Format_BGR888);
   painter.drawImage(rect(), picture);
 }
 

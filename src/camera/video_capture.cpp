@@ -100,12 +100,12 @@ QString DecoderOf(const VideoFormatEntry& format) {
 }
 
 // The part of the pipeline after the source: the device's format, then a
-// branch that converts every frame to RGB for the grabber (only the newest
+// branch that converts every frame to BGR, the byte order of a pixel buffer, for the grabber (only the newest
 // frame is kept) and, when recording, a branch into the AVI file.
 QString BranchesOf(const VideoFormatEntry& format, bool record) {
   QString text = "capsfilter name=format caps=\"" + CapsOfFormat(format) + "\" ! tee name=split ";
   text += "split. ! queue leaky=downstream max-size-buffers=2 ! " + DecoderOf(format) +
-          "videoconvert ! video/x-raw,format=RGB ! appsink name=grabber max-buffers=1 drop=true sync=false "
+          "videoconvert ! video/x-raw,format=BGR ! appsink name=grabber max-buffers=1 drop=true sync=false "
           "emit-signals=false ";
   if (record) {
     const QString convert = format.formatType == "video/x-raw" ? QStringLiteral("videoconvert ! ") : QString();
@@ -216,12 +216,12 @@ std::optional<PixelBuffer> FrameToPixelBuffer(const CapturedFrame& frame, FrameO
   PixelBuffer picture = NewPixelBuffer(frame.width, frame.height);
   const bool upsideDown = orientation == FrameOrientation::Upsidedown;
   for (int y = 0; y < frame.height; ++y) {
-    const auto* from = reinterpret_cast<const uint8_t*>(frame.bytes.constData()) + qint64(frame.stride) * y;
+    const auto* from = reinterpret_cast<const RGBTriple*>(frame.bytes.constData() + qint64(frame.stride) * y);
     RGBTriple* to = Row(picture, upsideDown ? frame.height - 1 - y : y);
     if (orientation == FrameOrientation::Mirror) {
-      for (int x = 0; x < frame.width; ++x) to[frame.width - 1 - x] = {from[3 * x + 2], from[3 * x + 1], from[3 * x]};
+      std::reverse_copy(from, from + frame.width, to);
     } else {
-      for (int x = 0; x < frame.width; ++x) to[x] = {from[3 * x + 2], from[3 * x + 1], from[3 * x]};
+      std::memcpy(to, from, size_t(rowBytes));
     }
   }
   return picture;
@@ -439,22 +439,39 @@ int VideoCapture::OnNewSample(void* sink, void* self) {
   return GST_FLOW_OK;
 }
 
-// Keeps a copy of the frame; a sample whose caps are not RGB is dropped.
+// The grabber's sample, mapped for reading as long as a frame shows it.
+struct MappedSample {
+  explicit MappedSample(GstSample* s) : sample(gst_sample_ref(s)), buffer(gst_sample_get_buffer(s)) {
+    mapped = buffer && gst_buffer_map(buffer, &map, GST_MAP_READ);
+  }
+  ~MappedSample() {
+    if (mapped) gst_buffer_unmap(buffer, &map);
+    gst_sample_unref(sample);
+  }
+  MappedSample(const MappedSample&) = delete;
+  MappedSample& operator=(const MappedSample&) = delete;
+  GstSample* sample;
+  GstBuffer* buffer;
+  GstMapInfo map{};
+  bool mapped = false;
+};
+
+// Keeps the frame without copying its pixels; a sample whose caps are not
+// BGR is dropped.
 void VideoCapture::StoreSample(void* data) {
   auto* sample = static_cast<GstSample*>(data);
   GstVideoInfo info;
   if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
-      GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_RGB)
+      GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGR)
     return;
-  GstBuffer* buffer = gst_sample_get_buffer(sample);
-  GstMapInfo map;
-  if (!buffer || !gst_buffer_map(buffer, &map, GST_MAP_READ)) return;
+  auto mapped = std::make_shared<MappedSample>(sample);
+  if (!mapped->mapped) return;
   auto frame = std::make_shared<CapturedFrame>();
   frame->width = GST_VIDEO_INFO_WIDTH(&info);
   frame->height = GST_VIDEO_INFO_HEIGHT(&info);
   frame->stride = GST_VIDEO_INFO_PLANE_STRIDE(&info, 0);
-  frame->bytes = QByteArray(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
-  gst_buffer_unmap(buffer, &map);
+  frame->bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped->map.data), qsizetype(mapped->map.size));
+  frame->owner = std::move(mapped);
   std::function<void()> listener;
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -53,14 +53,16 @@ QString FourccName(const QString& mediaType, const QString& rawFormat, int mpegV
 // value (the fastest rate). Structures without a size are left out.
 std::vector<VideoFormatEntry> FormatsOfCaps(const QString& caps);
 
-// A frame as the grabber keeps it: 24-bit RGB rows from the top, |stride|
-// bytes apart.
+// A frame as the grabber keeps it: rows from the top, |stride| bytes apart,
+// of 24-bit pixels stored blue, green, red as in a pixel buffer.
 struct CapturedFrame {
   int width = 0;
   int height = 0;
   int stride = 0;
   QByteArray bytes;
   uint64_t sequence = 0;  // counts the frames since the capture started
+  // Keeps the grabber's memory that |bytes| may show without a copy.
+  std::shared_ptr<const void> owner;
 };
 
 // How a grabbed frame is turned into the picture: upright, upright and
@@ -85,7 +87,7 @@ struct CaptureStandIn {
 
 // The capture back end on GStreamer: devices from the device monitor
 // (class "Video/Source"), their formats from the device caps, and one
-// capture pipeline at a time that converts the frames to RGB for the
+// capture pipeline at a time that converts the frames to BGR for the
 // grabber and, when recording, writes the captured stream through an AVI
 // multiplexer to a file.
 class VideoCapture {

@@ -61,9 +61,9 @@ CapturedFrame SmallFrame(int stride) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) {
       char* p = frame.bytes.data() + y * stride + 3 * x;
-      p[0] = char(10 * x + y + 1);
+      p[0] = char(200);  // blue, green, red
       p[1] = char(100);
-      p[2] = char(200);
+      p[2] = char(10 * x + y + 1);
     }
   return frame;
 }
