@@ -26,7 +26,9 @@ PACKAGES=(
   # with videobox) and USB plug events (udev)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-tools libudev-dev
-  # a font for text drawn on images without a desktop
+  # a font for text drawn on images without a desktop, and one with the
+  # Chinese captions of the camera window
+  fonts-wqy-microhei
   fonts-dejavu-core
   # an X server for the test that reads screen pixels (xvfb-run needs xauth)
   xvfb xauth

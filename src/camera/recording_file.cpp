@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,11 @@ QString ReserveRecordingFile(const QString& folder, QString* reason) {
     if (reason) *reason = "cannot create a recording file in " + folder + ": " + file.errorString();
     return {};
   }
+  // A temporary file is private to its owner; a recording is an ordinary
+  // file the user keeps.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(file.handle(), 0666 & ~mask);
   return file.fileName();
 }
 

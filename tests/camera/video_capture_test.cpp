@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "camera/recording_file.h"
 #include "camera_stand_in.h"
@@ -220,6 +221,8 @@ TEST(RecordingFileTest, EveryRecordingGetsANameOfItsOwn) {
   ASSERT_FALSE(first.isEmpty());
   EXPECT_NE(first, second);
   EXPECT_TRUE(first.endsWith(".avi"));
+  const QString ordinary = folder.WriteFile("ordinary.avi", "");
+  EXPECT_EQ(QFileInfo(first).permissions(), QFileInfo(ordinary).permissions()) << "an ordinary file, not a private one";
   EXPECT_TRUE(ReserveRecordingFile(folder.Path("missing/folder"), &reason).isEmpty());
   EXPECT_FALSE(reason.isEmpty());
 }
