@@ -215,6 +215,29 @@ TEST_F(CameraTest, CopyListPutsTheFocusedListOnTheClipboard) {
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(" 320× 240(YUY2)\r\n 160× 120(YUY2)\r\n"));
 }
 
+TEST_F(CameraTest, TheWheelZoomsThePreviewAtTheFormatsShapeAndMovesIt) {
+  SaveSettings(0, 0);
+  Open(TwoSizeCamera());  // 320 x 240
+  Cam().btnVideoPreview->click();
+  Cam().btnVideoPreview->click();  // started by the button: the panel at the format's size
+  ASSERT_EQ(Cam().pnlVideo->size(), QSize(320, 240));
+  Cam().WheelOverWindow(120, QPoint(10, 10), Qt::ControlModifier, Qt::NoButton);
+  EXPECT_EQ(Cam().pnlVideo->size(), QSize(352, 264));
+  Cam().WheelOverWindow(120, QPoint(10, 10), Qt::ControlModifier, Qt::NoButton);
+  EXPECT_EQ(Cam().pnlVideo->size(), QSize(387, 290));  // 290.25: the height follows the width
+  EXPECT_EQ(Cam().grpVideoPreview->title(), "x: 387 y: 290  120.9%");
+  Cam().WheelOverWindow(-120, QPoint(10, 10), Qt::NoModifier, Qt::RightButton);
+  EXPECT_EQ(Cam().pnlVideo->size(), QSize(348, 261));
+
+  const QPoint at = Cam().pnlVideo->pos();
+  Cam().WheelOverWindow(-1200, QPoint(), Qt::ShiftModifier, Qt::NoButton);
+  EXPECT_EQ(Cam().pnlVideo->pos(), at + QPoint(-10, 0));
+  Cam().WheelOverWindow(240, QPoint(), Qt::NoModifier, Qt::NoButton);
+  EXPECT_EQ(Cam().pnlVideo->pos(), at + QPoint(-10, 2));
+  Cam().WheelOverWindow(120, QPoint(), Qt::NoModifier, Qt::MiddleButton);
+  EXPECT_EQ(Cam().pnlVideo->size(), QSize(320, 240)) << "actual size";
+}
+
 TEST_F(CameraTest, TheCursorColourShowsTheFourPixelsAroundThePointer) {
   Open();
   Cam().ReadCursorPosition = [] { return std::optional<QPoint>(QPoint(10, 10)); };
