@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -11,9 +12,10 @@
 #include "app/menu_command.h"
 #include "camera/video_capture.h"
 
+#include "app/usb_camera_window.h"
+
 class QAction;
 class QTimer;
-class TForm_USBCAM;
 
 // The camera commands of "&Window": the USB camera window and the
 // continuous grab that streams its frames into the main image, re-running
@@ -58,7 +60,7 @@ class CameraCommands : public CommandSet {
   void MeasureFrame();
   void RunByName(const QString& name);
 
-  TForm_USBCAM* camera_ = nullptr;
+  QPointer<TForm_USBCAM> camera_;
   struct FrameRelay;
   std::shared_ptr<FrameRelay> relay_;
   uint64_t lastSequence_ = 0;

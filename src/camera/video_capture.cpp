@@ -114,17 +114,22 @@ QString BranchesOf(const VideoFormatEntry& format, bool record) {
   return text;
 }
 
-// Pops the first error message of the pipeline's bus, if any.
-QString PopBusError(GstElement* pipeline) {
+// Empties the pipeline's bus (nothing else reads it, so it would grow for
+// as long as the capture runs); gives the first error message and notes an
+// end of stream.
+QString DrainBus(GstElement* pipeline, bool& endOfStream) {
   GstBus* bus = gst_element_get_bus(pipeline);
   QString text;
-  if (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
-    GError* error = nullptr;
-    gchar* debug = nullptr;
-    gst_message_parse_error(message, &error, &debug);
-    text = ToQString(error ? error->message : "unknown error");
-    if (error) g_error_free(error);
-    g_free(debug);
+  while (GstMessage* message = gst_bus_pop(bus)) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) endOfStream = true;
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR && text.isEmpty()) {
+      GError* error = nullptr;
+      gchar* debug = nullptr;
+      gst_message_parse_error(message, &error, &debug);
+      text = ToQString(error ? error->message : "unknown error");
+      if (error) g_error_free(error);
+      g_free(debug);
+    }
     gst_message_unref(message);
   }
   gst_object_unref(bus);
@@ -364,6 +369,7 @@ bool VideoCapture::Start(const VideoDeviceEntry& device, const VideoFormatEntry&
   }
   pipeline_ = pipeline;
   recording_ = !fileName.isEmpty();
+  endOfStream_ = false;
   gst_element_set_state(pipeline, GST_STATE_PLAYING);
   if (GetGraphState(kStartTimeoutMs) != GraphState::Running) {
     const QString reason = error_.isEmpty() ? QStringLiteral("the capture pipeline does not start") : error_;
@@ -377,7 +383,8 @@ bool VideoCapture::Start(const VideoDeviceEntry& device, const VideoFormatEntry&
 void VideoCapture::StopCapture() {
   if (!pipeline_) return;
   GstElement* pipeline = Pipeline(pipeline_);
-  if (recording_) {
+  DrainBus(pipeline, endOfStream_);
+  if (recording_ && !endOfStream_) {
     // The multiplexer writes the file's index at the end of the stream.
     gst_element_send_event(pipeline, gst_event_new_eos());
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -395,7 +402,7 @@ void VideoCapture::StopCapture() {
 GraphState VideoCapture::GetGraphState(int timeoutMs) const {
   if (!pipeline_) return GraphState::Stopped;
   GstElement* pipeline = Pipeline(pipeline_);
-  const QString error = PopBusError(pipeline);
+  const QString error = DrainBus(pipeline, endOfStream_);
   if (!error.isEmpty()) error_ = error;
   if (!error_.isEmpty()) return GraphState::Stopped;
   GstState state = GST_STATE_NULL;

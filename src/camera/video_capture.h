@@ -148,6 +148,7 @@ class VideoCapture {
   std::optional<CaptureStandIn> standIn_;
   void* pipeline_ = nullptr;  // GstElement*
   bool recording_ = false;
+  mutable bool endOfStream_ = false;  // the stream ended by itself (a source with an end)
   mutable std::mutex mutex_;
   mutable std::condition_variable frameArrived_;
   std::shared_ptr<CapturedFrame> lastFrame_;

@@ -367,7 +367,9 @@ TEST_F(RecordingTest, TheRecordingMovesToTheChosenNameOnlyWhenThatIsSafe) {
       EXPECT_TRUE(QFile::exists(recording)) << "the recording stays";
       ASSERT_FALSE(lines.isEmpty());
       EXPECT_TRUE(lines.last().endsWith("The recording stays in " + recording + "."));
-      if (c.target == old) EXPECT_EQ(ReadFileBytes(old), "old recording");
+      if (c.target == old) {
+        EXPECT_EQ(ReadFileBytes(old), "old recording");
+      }
     }
   }
 }

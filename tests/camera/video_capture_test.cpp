@@ -158,7 +158,9 @@ TEST(VideoCaptureTest, AMissingDeviceOrAFormatTheSourceCannotGiveStartsNothing) 
   // Negotiation fails at once or on the first frame; either way no frame
   // arrives and the graph does not count as running.
   EXPECT_FALSE(started && capture.WaitForFrame(0, 1000));
-  if (started) EXPECT_EQ(capture.GetGraphState(1000), GraphState::Stopped);
+  if (started) {
+    EXPECT_EQ(capture.GetGraphState(1000), GraphState::Stopped);
+  }
   EXPECT_FALSE(capture.GetCurrentFrame());
 }
 
@@ -261,7 +263,9 @@ TEST(RecordingFileTest, TheCropAreaIsKeptInsideTheFrame) {
   for (const Case& c : cases) {
     const QRect area = CropAreaInFrame(c.origin, c.w, c.h, 320, 240);
     EXPECT_EQ(area.isEmpty(), c.expected.isEmpty());
-    if (!c.expected.isEmpty()) EXPECT_EQ(area, c.expected);
+    if (!c.expected.isEmpty()) {
+      EXPECT_EQ(area, c.expected);
+    }
   }
 }
 
