@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -151,6 +153,22 @@ TEST_F(CameraTest, ASnapshotLandsInThePaneInTheChosenOrientation) {
   EXPECT_EQ(W().Image1->Buffer(), before);
 }
 
+TEST_F(CameraTest, CtrlCSnapsAndCopiesTheSnapshotAndAClickCopiesItAgain) {
+  SaveSettings(0, 0);
+  Open();
+  ASSERT_TRUE(WaitForFrames());
+  QApplication::clipboard()->clear();
+  QTest::keyRelease(&Cam(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(Cam().img1->Buffer().size(), QSize(160, 60));
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(160, 60));
+
+  QApplication::clipboard()->clear();
+  QTest::mouseClick(Cam().img1, Qt::LeftButton);
+  EXPECT_EQ(QApplication::clipboard()->image().size(), QSize(160, 60));
+  EXPECT_EQ(Cam().StatusBar1[4]->text(), "Copy image to clipboard.");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Cam().StatusBar1[4]->text().isEmpty(); }, 2000)) << "shown for 500 ms";
+}
+
 TEST_F(CameraTest, ActivatingTheWindowAgainLeavesTheCaptureRunning) {
   SaveSettings(0, 0);
   Open();
@@ -213,6 +231,18 @@ TEST_F(CameraTest, CopyListPutsTheFocusedListOnTheClipboard) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Cam().lstVideoFormat->hasFocus(); }, 1000));
   Cam().pnlVideo->actions().at(0)->trigger();
   EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(" 320× 240(YUY2)\r\n 160× 120(YUY2)\r\n"));
+}
+
+TEST_F(CameraTest, TheSavedPlacementIsKeptOnTheDesktop) {
+  IniFile ini(f.settingsPath);
+  ini.WriteInteger("Placement", "Left", -50);
+  ini.WriteInteger("Placement", "Top", 100000);
+  ini.WriteInteger("Placement", "Width", 600);
+  ini.WriteInteger("Placement", "Height", 300);
+  Open();
+  const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_EQ(Cam().pos(), QPoint(0, std::max(0, desktop.height() - 300)));
+  EXPECT_LE(Cam().height(), desktop.height());
 }
 
 TEST_F(CameraTest, TheWheelZoomsThePreviewAtTheFormatsShapeAndMovesIt) {
