@@ -133,17 +133,48 @@ void TForm_USBCAM::BuildControls() {
   auto* layout = new QVBoxLayout(this);
   auto* columns = new QHBoxLayout;
   layout->addLayout(columns, 1);
+  columns->addWidget(BuildLists());
+  auto* right = new QVBoxLayout;
+  right->addWidget(BuildButtons());
+  grpVideoPreview = new QGroupBox(QStringLiteral("視訊預覽："), this);
+  pnlVideo = new VideoPanel(grpVideoPreview);
+  pnlVideo->setObjectName("pnlVideo");
+  pnlVideo->setGeometry(0, kPanelTop, 640, 480);
+  pnlVideo->Resized = [this] { ShowPreviewCaption(); };
+  grpVideoPreview->installEventFilter(this);
+  right->addWidget(grpVideoPreview, 1);
+  columns->addLayout(right, 1);
+  layout->addLayout(BuildStatusBar());
+  ConnectControls();
 
-  auto* left = new QVBoxLayout;
-  grpVideoInput = new QGroupBox(QStringLiteral("視訊源列表："), this);
+  tmrRealSnapBmp = new QTimer(this);
+  tmrRealSnapBmp->setInterval(34);
+  connect(tmrRealSnapBmp, &QTimer::timeout, this, [this] { w_.RunCommand([&] { tmrRealSnapBmpTimer(); }); });
+  Timer1 = new QTimer(this);
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, [this] { w_.RunCommand([&] { Timer1Timer(); }); });
+  previewTimer_ = new QTimer(this);
+  previewTimer_->setInterval(kPreviewRefreshMs);
+  connect(previewTimer_, &QTimer::timeout, this, &TForm_USBCAM::ShowLatestFrame);
+  statusTimer_ = new QTimer(this);
+  statusTimer_->setSingleShot(true);
+  connect(statusTimer_, &QTimer::timeout, this, [this] { ShowStatus(4, QString()); });
+  resize(1358, 756);
+}
+
+// The device list, the format list and the snapshot picture under them.
+QWidget* TForm_USBCAM::BuildLists() {
+  auto* box = new QWidget(this);
+  auto* left = new QVBoxLayout(box);
+  grpVideoInput = new QGroupBox(QStringLiteral("視訊源列表："), box);
   lstVideoInput = new QListWidget(grpVideoInput);
   lstVideoInput->setObjectName("lstVideoInput");
   (new QVBoxLayout(grpVideoInput))->addWidget(lstVideoInput);
-  grpVideoFormat = new QGroupBox(QStringLiteral("視訊格式列表："), this);
+  grpVideoFormat = new QGroupBox(QStringLiteral("視訊格式列表："), box);
   lstVideoFormat = new QListWidget(grpVideoFormat);
   lstVideoFormat->setObjectName("lstVideoFormat");
   (new QVBoxLayout(grpVideoFormat))->addWidget(lstVideoFormat);
-  img1 = new ImagePane(this);
+  img1 = new ImagePane(box);
   img1->setObjectName("img1");
   img1->SetStretch(true);
   img1->SetDisplayedSize(280, 210);
@@ -153,12 +184,12 @@ void TForm_USBCAM::BuildControls() {
   left->addWidget(grpVideoInput, 1);
   left->addWidget(grpVideoFormat, 2);
   left->addWidget(img1);
-  auto* leftBox = new QWidget(this);
-  leftBox->setLayout(left);
-  leftBox->setFixedWidth(300);
-  columns->addWidget(leftBox);
+  box->setFixedWidth(300);
+  return box;
+}
 
-  auto* right = new QVBoxLayout;
+// The button row with the colour swatches and the check boxes.
+QGroupBox* TForm_USBCAM::BuildButtons() {
   grpControl = new QGroupBox(QStringLiteral("控制："), this);
   auto* buttons = new QHBoxLayout(grpControl);
   const auto button = [&](QPushButton*& field, const char* name, const QString& caption) {
@@ -192,18 +223,13 @@ void TForm_USBCAM::BuildControls() {
   buttons->addWidget(CheckBox_color);
   buttons->addWidget(SpeedButton1);
   buttons->addStretch(1);
-  grpVideoPreview = new QGroupBox(QStringLiteral("視訊預覽："), this);
-  pnlVideo = new VideoPanel(grpVideoPreview);
-  pnlVideo->setObjectName("pnlVideo");
-  pnlVideo->setGeometry(0, kPanelTop, 640, 480);
-  pnlVideo->Resized = [this] { ShowPreviewCaption(); };
-  grpVideoPreview->installEventFilter(this);
-  right->addWidget(grpControl);
-  right->addWidget(grpVideoPreview, 1);
-  columns->addLayout(right, 1);
+  return grpControl;
+}
 
+// Five panels, 240, 180, 240, 120 and the rest (60 at the design width).
+QHBoxLayout* TForm_USBCAM::BuildStatusBar() {
   auto* status = new QHBoxLayout;
-  const int widths[5] = {240, 180, 240, 120, 60};
+  const int widths[4] = {240, 180, 240, 120};
   for (int i = 0; i < 5; ++i) {
     StatusBar1[i] = new QLabel(this);
     StatusBar1[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -212,8 +238,10 @@ void TForm_USBCAM::BuildControls() {
     if (i < 4) StatusBar1[i]->setFixedWidth(widths[i]);
     status->addWidget(StatusBar1[i], i == 4 ? 1 : 0);
   }
-  layout->addLayout(status);
+  return status;
+}
 
+void TForm_USBCAM::ConnectControls() {
   SetCaptureButtons(false);
   btnVideoPreview->setEnabled(false);
   btnVideoRecord->setEnabled(false);
@@ -239,20 +267,6 @@ void TForm_USBCAM::BuildControls() {
     target->addAction(copyList);
     target->setContextMenuPolicy(Qt::ActionsContextMenu);
   }
-
-  tmrRealSnapBmp = new QTimer(this);
-  tmrRealSnapBmp->setInterval(34);
-  connect(tmrRealSnapBmp, &QTimer::timeout, this, [this] { w_.RunCommand([&] { tmrRealSnapBmpTimer(); }); });
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(100);
-  connect(Timer1, &QTimer::timeout, this, [this] { w_.RunCommand([&] { Timer1Timer(); }); });
-  previewTimer_ = new QTimer(this);
-  previewTimer_->setInterval(kPreviewRefreshMs);
-  connect(previewTimer_, &QTimer::timeout, this, &TForm_USBCAM::ShowLatestFrame);
-  statusTimer_ = new QTimer(this);
-  statusTimer_->setSingleShot(true);
-  connect(statusTimer_, &QTimer::timeout, this, [this] { ShowStatus(4, QString()); });
-  resize(1358, 756);
 }
 
 // The saved device is selected (and its preview started) once, when the

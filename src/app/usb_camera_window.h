@@ -16,6 +16,7 @@ class ImagePane;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -142,6 +143,10 @@ class TForm_USBCAM : public QWidget {
 
  private:
   void BuildControls();
+  QWidget* BuildLists();
+  QGroupBox* BuildButtons();
+  QHBoxLayout* BuildStatusBar();
+  void ConnectControls();
   void Connect(QPushButton* button, void (TForm_USBCAM::*handler)());
   void RestoreSavedDevice();
   void RestorePlacement();
