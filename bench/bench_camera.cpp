@@ -51,7 +51,7 @@ void BM_ContinuousGrab1080p60(benchmark::State& state, const char* format) {
   window.CropWidth = 200;
   window.CropHeight = 200;
   // The fish-eye centre runs by name once the program has that command.
-  window.Command("Calculate1")->setChecked(window.Command("Get_FishEye_center_Pos") != nullptr);
+  window.Command("Calculate1")->setChecked(camera->FishEyeCommand() != nullptr);
 
   for (auto _ : state) {
     // The window's responsiveness: the longest gap between the ticks of a

@@ -18,6 +18,7 @@ namespace {
 const QString kNotReady =
     QStringLiteral("Usb webcam not ready yet, Please open USB_webCam, Select USB WebCam source.");
 const QString kSnrMeasurement = QStringLiteral("Button_SNR_WIKI");
+const QString kFishEyeCommand = QStringLiteral("Get_FishEye_center_Pos");
 
 }  // namespace
 
@@ -175,7 +176,7 @@ void CameraCommands::Timer_GrabwebcamimagecontinuslyTimer() {
 void CameraCommands::MeasureFrame() {
   if (w_.Command("Calculate1")->isChecked()) {
     ResetMaskPane(*w_.Image1, *w_.Image2);
-    RunByName("Get_FishEye_center_Pos");
+    if (QAction* fishEye = FishEyeCommand()) fishEye->trigger();
   }
   if (w_.LastMeasurement != kSnrMeasurement) return;
   if (w_.CropWidth != 0 && w_.CropHeight != 0) {
@@ -193,4 +194,12 @@ void CameraCommands::MeasureFrame() {
 
 void CameraCommands::RunByName(const QString& name) {
   if (QAction* command = w_.Command(name)) command->trigger();
+}
+
+// The fish-eye centre search of the drawing menu, known by its caption (or
+// name) "Get_FishEye_center_Pos"; null while the program has none.
+QAction* CameraCommands::FishEyeCommand() const {
+  for (QAction* action : w_.Window()->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+    if (action->text() == kFishEyeCommand || action->objectName() == kFishEyeCommand) return action;
+  return nullptr;
 }

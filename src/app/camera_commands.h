@@ -37,6 +37,8 @@ class CameraCommands : public CommandSet {
   void N2Upsidedown1Click();
   void Timer_GrabwebcamimagecontinuslyTimer();
 
+  // The fish-eye centre command that the grab re-runs, or null.
+  QAction* FishEyeCommand() const;
   // The camera window, once "USB WebCam" created it.
   TForm_USBCAM* CameraWindow() const { return camera_; }
 

@@ -505,10 +505,11 @@ TEST_F(CameraTest, ADeviceWithoutANodeHasNoControlPage) {
 
 class GrabTest : public CameraTest {
  protected:
-  // A stand-in for the fish-eye centre command, counting its runs.
+  // A stand-in for the fish-eye centre command of the drawing menu,
+  // counting its runs.
   void AddFishEyeStandIn() {
-    auto* fishEye = new QAction(&W());
-    fishEye->setObjectName("Get_FishEye_center_Pos");
+    auto* fishEye = new QAction("Get_FishEye_center_Pos", &W());
+    fishEye->setObjectName("FishEyecenterPos1");
     QObject::connect(fishEye, &QAction::triggered, [this] { ++fishEyeRuns; });
   }
   void StartGrab() {
