@@ -55,17 +55,21 @@ void BM_ContinuousGrab1080p60(benchmark::State& state, const char* format) {
 
   for (auto _ : state) {
     // The window's responsiveness: the longest gap between the ticks of a
-    // 10 ms timer while the grab runs.
+    // 10 ms timer while the grab runs, over the whole run and after the
+    // first second (whose first frame refits the panes).
     qint64 longestGapMs = 0;
+    qint64 longestLaterGapMs = 0;
+    QElapsedTimer clock;
     QElapsedTimer gap;
     QTimer probe;
     probe.setInterval(10);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-      longestGapMs = std::max(longestGapMs, gap.restart());
+      const qint64 since = gap.restart();
+      longestGapMs = std::max(longestGapMs, since);
+      if (clock.elapsed() > 1000) longestLaterGapMs = std::max(longestLaterGapMs, since);
     });
     const uint64_t sourceBefore = camera->CameraWindow()->Capture().FrameCount();
     const double cpuBefore = CpuSeconds();
-    QElapsedTimer clock;
     clock.start();
     gap.start();
     probe.start();
@@ -78,6 +82,7 @@ void BM_ContinuousGrab1080p60(benchmark::State& state, const char* format) {
     state.counters["source frames/s"] = (camera->CameraWindow()->Capture().FrameCount() - sourceBefore) / seconds;
     state.counters["CPU %"] = 100.0 * (CpuSeconds() - cpuBefore) / seconds;
     state.counters["longest UI gap ms"] = double(longestGapMs);
+    state.counters["after 1 s"] = double(longestLaterGapMs);
     state.counters["fish-eye on"] = window.Command("Calculate1")->isChecked() ? 1 : 0;
   }
   window.close();
