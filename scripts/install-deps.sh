@@ -23,7 +23,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   # video capture (GStreamer: device monitor, v4l2src, converter, grabber,
   # AVI recording, JPEG decoding; the tests' stand-in camera videotestsrc
-  # with videobox) and USB plug events (udev)
+  # with videobox), gst-inspect-1.0 and gst-launch-1.0 for trying a camera by
+  # hand, and USB plug events (udev)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-tools libudev-dev
   # a font for text drawn on images without a desktop, and one with the
