@@ -21,7 +21,15 @@ PACKAGES=(
   # tests and benchmarks (OpenCV's modules only for the comparisons of the
   # image benchmarks; the build does without them)
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
-  # a font for text drawn on images without a desktop
+  # video capture (GStreamer: device monitor, v4l2src, converter, grabber,
+  # AVI recording, JPEG decoding; the tests' stand-in camera videotestsrc
+  # with videobox), gst-inspect-1.0 and gst-launch-1.0 for trying a camera by
+  # hand, and USB plug events (udev)
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-tools libudev-dev
+  # a font for text drawn on images without a desktop, and one with the
+  # Chinese captions of the camera window
+  fonts-wqy-microhei
   fonts-dejavu-core
   # an X server for the test that reads screen pixels (xvfb-run needs xauth)
   xvfb xauth

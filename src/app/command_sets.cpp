@@ -17,6 +17,7 @@
 #include "app/pipe_commands.h"
 #include "app/about_commands.h"
 #include "app/pattern_commands.h"
+#include "app/camera_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -36,4 +37,5 @@ void InstallCommandSets(Workspace& workspace) {
   new PipeCommands(workspace);
   new AboutCommands(workspace);
   new PatternCommands(workspace);
+  new CameraCommands(workspace);
 }

@@ -389,6 +389,11 @@ void TForm_Main::Clear() { ListBox1->clear(); }
 
 void TForm_Main::PaintLogNow() { ListBox1->repaint(); }
 
+void TForm_Main::KeepNewestLogLines(int count) {
+  const int excess = ListBox1->count() - std::max(count, 0);
+  if (excess > 0) ListBox1->model()->removeRows(0, excess);
+}
+
 QStringList TForm_Main::LogLines() const {
   QStringList lines;
   for (int i = 0; i < ListBox1->count(); ++i) lines << ListBox1->item(i)->text();

@@ -63,6 +63,7 @@ class TForm_Main : public QMainWindow, public Workspace {
   Prompts& UserPrompts() override { return *prompts_; }
   void ShowImageSize() override;
   void PaintLogNow() override;
+  void KeepNewestLogLines(int count) override;
 
   // ---- controls (designer names)
   QSplitter* Splitter1;

@@ -41,12 +41,7 @@ namespace {
 
 const QString kStylesSection = QStringLiteral("Styles");
 
-// The save dialog's filter: description and patterns in turn, separated by
-// "|"; the patterns of one entry separated by ";".
-const QString kSavePictureFilter = QStringLiteral(
-    "All (*.jpg;*.bmp;*.png;*.gif)|*.jpg;*.bmp;*.png;*.gif|JPEG Image File (*.jpg)|*.jpg|"
-    "Bitmaps (*.bmp)|*.bmp|PNG Portable Network Graphics (*.png)|*.png|"
-    "GIF Graphics Interchange Format (*.gif)|*.gif");
+const QString kSavePictureFilter = SavePictureFilter();
 
 // Window positions and sizes outside the window system's signed 16-bit
 // coordinates are not a place a window was ever closed at.

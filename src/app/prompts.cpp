@@ -63,6 +63,13 @@ QString WithoutWildcard(const QString& extension) {
 
 }  // namespace
 
+QString SavePictureFilter() {
+  return QStringLiteral(
+      "All (*.jpg;*.bmp;*.png;*.gif)|*.jpg;*.bmp;*.png;*.gif|JPEG Image File (*.jpg)|*.jpg|"
+      "Bitmaps (*.bmp)|*.bmp|PNG Portable Network Graphics (*.png)|*.png|"
+      "GIF Graphics Interchange Format (*.gif)|*.gif");
+}
+
 QString DialogPrompts::OpenPictureFile(const QString& folder, const QString& defaultSuffix) {
   const QString suffix = WithoutWildcard(defaultSuffix);
   QFileDialog dialog(parent_, QStringLiteral("Open"), folder);

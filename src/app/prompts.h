@@ -4,6 +4,10 @@
 
 class QWidget;
 
+// The picture save dialog's filter: description and patterns in turn,
+// separated by "|"; the patterns of one entry separated by ";".
+QString SavePictureFilter();
+
 // The questions the main window asks the user. The window uses the dialog
 // implementation; tests give scripted answers.
 class Prompts {

@@ -101,4 +101,6 @@ class Workspace : public ResultLog {
   virtual void PaintLogNow() = 0;
   // Pastes the clipboard into the main image, as the key Ctrl+V does.
   virtual void PasteClipboardToMainImage() = 0;
+  // Drops the oldest lines of the result log beyond the newest |count|.
+  virtual void KeepNewestLogLines(int count) = 0;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QFile>
 #include <nlohmann/json.hpp>
 
 #include "camera/fake_pipe_server.h"
@@ -80,6 +81,69 @@ TEST(CliCameraTest, UpdateCheckPrintsWhatTheAboutBoxShows) {
   const CliRun unconfigured = RunTool({"update-check", "--settings", settings});
   EXPECT_EQ(unconfigured.status, 1);
   EXPECT_TRUE(unconfigured.out.endsWith("No update location configured.\n"));
+}
+
+}  // namespace
+
+namespace {
+
+const QString kHalfRed = QStringLiteral(
+    "videotestsrc is-live=true pattern=red ! video/x-raw,width=160,height=240 ! videobox right=-160 fill=blue");
+
+TEST(CliCameraTest, CameraListPrintsTheDevicesAndFormatsAsTheWindowListsThem) {
+  const CliRun run = RunTool({"camera", "list", "--source", "videotestsrc is-live=true"});
+  EXPECT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, QString::fromUtf8("Test Source\n   320× 240(IYUV)\n   640× 480(IYUV)\n  1280× 720(YUY2)\n"));
+
+  const CliRun json = RunTool({"--json", "camera", "list", "--source", "videotestsrc is-live=true"});
+  const auto record = nlohmann::ordered_json::parse(json.out.toStdString());
+  EXPECT_EQ(record["values"]["devices"][0]["formats"][2]["fourcc"], "YUY2");
+  EXPECT_EQ(record["values"]["devices"][0]["formats"][2]["fps"], 30.0);
+}
+
+// No camera is attached to the machines the tests run on.
+TEST(CliCameraTest, CameraListWithoutACameraSaysNothingWasFound) {
+  const CliRun run = RunTool({"camera", "list"});
+  if (!run.out.isEmpty()) GTEST_SKIP() << "a camera is attached: " << run.out.toStdString();
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("no video capture device found")) << run.err.toStdString();
+}
+
+TEST(CliCameraTest, CameraSnapWritesOneUprightFrameInTheChosenFormat) {
+  TempFolder folder;
+  const QString out = folder.Path("frame.png");
+  const CliRun run = RunTool({"camera", "snap", "--format", "320x240@IYUV", "--source", kHalfRed, out});
+  ASSERT_EQ(run.status, 0) << run.err.toStdString();
+  EXPECT_EQ(run.out, "W:320 H:240\n");
+  const PixelBuffer frame = ReadPixelBuffer(out);
+  ASSERT_EQ(frame.size(), QSize(320, 240));
+  EXPECT_GT(Row(frame, 120)[10].red, 200);
+  EXPECT_LT(Row(frame, 120)[300].red, 50);
+}
+
+TEST(CliCameraTest, CameraSnapRefusesWhatItCannotDo) {
+  TempFolder folder;
+  const QString out = folder.Path("frame.png");
+  const struct {
+    QStringList arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"camera", "snap", "--format", "320by240", out}, 2, "--format needs WxH"},
+      {{"camera", "snap", "--device", "-1", out}, 2, "--device needs"},
+      {{"camera", "snap", "--device", "3", out}, 1, "no video device 3 (1 found)"},
+      {{"camera", "snap", "--format", "800x600", out}, 1, "offers no format 800x600"},
+      {{"camera", "snap", folder.Path("")}, 2, ""},
+      {{"camera", "record", out}, 2, "usage"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const CliRun run = RunTool(c.arguments + QStringList{"--source", "videotestsrc is-live=true"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+  }
+  EXPECT_FALSE(QFile::exists(out));
 }
 
 }  // namespace
