@@ -50,8 +50,9 @@ void BM_ContinuousGrab1080p60(benchmark::State& state, const char* format) {
   window.CropOrigin = QPoint(860, 440);
   window.CropWidth = 200;
   window.CropHeight = 200;
-  // The fish-eye centre runs by name once the program has that command.
-  window.Command("Calculate1")->setChecked(camera->FishEyeCommand() != nullptr);
+  // The fish-eye centre search runs on every frame (the test source has no
+  // marks, so each search looks through its boxes and finds none).
+  window.Command("Calculate1")->setChecked(true);
 
   for (auto _ : state) {
     // The window's responsiveness: the longest gap between the ticks of a

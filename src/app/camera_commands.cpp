@@ -176,7 +176,7 @@ void CameraCommands::Timer_GrabwebcamimagecontinuslyTimer() {
 void CameraCommands::MeasureFrame() {
   if (w_.Command("Calculate1")->isChecked()) {
     ResetMaskPane(*w_.Image1, *w_.Image2);
-    if (QAction* fishEye = FishEyeCommand()) fishEye->trigger();
+    RunByName(kFishEyeCommand);
   }
   if (w_.LastMeasurement != kSnrMeasurement) return;
   if (w_.CropWidth != 0 && w_.CropHeight != 0) {
@@ -194,12 +194,4 @@ void CameraCommands::MeasureFrame() {
 
 void CameraCommands::RunByName(const QString& name) {
   if (QAction* command = w_.Command(name)) command->trigger();
-}
-
-// The fish-eye centre search of the drawing menu, known by its caption (or
-// name) "Get_FishEye_center_Pos"; null while the program has none.
-QAction* CameraCommands::FishEyeCommand() const {
-  for (QAction* action : w_.Window()->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
-    if (action->text() == kFishEyeCommand || action->objectName() == kFishEyeCommand) return action;
-  return nullptr;
 }

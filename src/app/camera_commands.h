@@ -38,7 +38,6 @@ class CameraCommands : public CommandSet {
   void Timer_GrabwebcamimagecontinuslyTimer();
 
   // The fish-eye centre command that the grab re-runs, or null.
-  QAction* FishEyeCommand() const;
   // The camera window, once "USB WebCam" created it.
   TForm_USBCAM* CameraWindow() const { return camera_; }
 

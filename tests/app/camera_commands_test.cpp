@@ -505,11 +505,10 @@ TEST_F(CameraTest, ADeviceWithoutANodeHasNoControlPage) {
 
 class GrabTest : public CameraTest {
  protected:
-  // A stand-in for the fish-eye centre command of the drawing menu,
-  // counting its runs.
-  void AddFishEyeStandIn() {
-    auto* fishEye = new QAction("Get_FishEye_center_Pos", &W());
-    fishEye->setObjectName("FishEyecenterPos1");
+  // Counts the runs of the drawing menu's fish-eye centre search.
+  void CountFishEyeRuns() {
+    QAction* fishEye = Command("Get_FishEye_center_Pos");
+    ASSERT_NE(fishEye, nullptr);
     QObject::connect(fishEye, &QAction::triggered, [this] { ++fishEyeRuns; });
   }
   void StartGrab() {
@@ -538,7 +537,7 @@ TEST_F(GrabTest, GrabbingBeforeTheCameraIsReadyStartsNothing) {
 TEST_F(GrabTest, EveryFrameLandsInTheMainImageAndReRunsTheMeasurements) {
   SaveSettings(0, 0);
   Open();
-  AddFishEyeStandIn();
+  CountFishEyeRuns();
   Command("Calculate1")->setChecked(true);
   Command("N1Mirrow1")->trigger();
   EXPECT_FALSE(Command("N0Normal1")->isChecked());
@@ -569,7 +568,7 @@ TEST_F(GrabTest, EveryFrameLandsInTheMainImageAndReRunsTheMeasurements) {
 TEST_F(GrabTest, AFailedGrabMeasuresNothing) {
   SaveSettings(0, 0);
   Open();
-  AddFishEyeStandIn();
+  CountFishEyeRuns();
   Command("Calculate1")->setChecked(true);
   StartGrab();
   ASSERT_TRUE(WaitForGrabs(2));
@@ -583,7 +582,7 @@ TEST_F(GrabTest, AFailedGrabMeasuresNothing) {
 TEST_F(GrabTest, ANewResolutionRefitsThePanesAndKeepsTheCropAreaInsideTheFrame) {
   SaveSettings(0, 0);
   Open(TwoSizeCamera());
-  AddFishEyeStandIn();
+  CountFishEyeRuns();
   Command("Calculate1")->setChecked(true);
   W().LastMeasurement = "Button_SNR_WIKI";
   W().CropOrigin = QPoint(100, 80);
@@ -605,13 +604,14 @@ TEST_F(GrabTest, TheLogKeepsItsNewestLinesWhileGrabbing) {
   SaveSettings(0, 0);
   Open();
   for (int i = 0; i < CameraCommands::kGrabLogLines + 500; ++i) W().Append(QString::number(i));
-  AddFishEyeStandIn();
+  CountFishEyeRuns();
   Command("Calculate1")->setChecked(true);
   StartGrab();
   ASSERT_TRUE(WaitForGrabs(2));
   const QStringList lines = W().LogLines();
   EXPECT_EQ(lines.size(), CameraCommands::kGrabLogLines);
-  EXPECT_EQ(lines.last(), QString::number(CameraCommands::kGrabLogLines + 499));
+  EXPECT_FALSE(lines.contains("499")) << "the oldest lines went first";
+  EXPECT_TRUE(lines.contains(QString::number(CameraCommands::kGrabLogLines + 499)));
 }
 
 TEST_F(GrabTest, TheGrabStopsWhenTheCameraWindowIsHidden) {
