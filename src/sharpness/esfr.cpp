@@ -16,7 +16,7 @@ constexpr int kBinsPerPixel = 4;
 // The LSF window: the ESF is kept as measured over kFlat rises (10-90 %)
 // either side of the edge, then blended over kTaper rises more into
 // straight lines fitted to its plateaus. For a Gaussian blur that keeps
-// the data to 3.2 sigma and replaces it beyond 4.5 sigma. The blend moves
+// the data to 3.1 sigma and replaces it beyond 4.4 sigma. The blend moves
 // the little of the tails that lies beyond inward instead of cutting it
 // off, so the data can end closer to the edge than a window on the LSF
 // allows: fewer noisy bins, at a bias of about 0.01 % at MTF50.
@@ -368,10 +368,10 @@ Line PlateauLine(const std::vector<double>& esf, size_t from, size_t to) {
 // The bins of a plateau hold nothing but its level and noise; left in,
 // their noise reaches every frequency of the spectrum. Averaged into a
 // line they add next to none. A window on the LSF itself would do the
-// same for the noise, but cuts off the LSF's tails beyond it, lowering the
-// response at 0 more than at MTF50; the blend keeps the whole step (the
-// spectrum at 0 is the difference of the plateaus) and only moves the
-// tails' small remainder inward. A line rather than a mean level follows a
+// same for the noise, but cuts off the LSF's tails beyond it, which
+// lowers the response at 0 and so lifts the curve; the blend keeps the
+// whole step (the spectrum at 0 is the difference of the plateaus) and
+// only moves the tails' small remainder inward. A line rather than a mean level follows a
 // gradient across a plateau (uneven lighting), so the blend meets it
 // without a step.
 Lsf WindowedLsf(const Esf& esf, double rise) {
