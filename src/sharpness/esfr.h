@@ -24,7 +24,9 @@
 //
 // Where this departs from the standard's text, for accuracy: the LSF window
 // is flat over the edge and tapers off only beyond it (a Hamming window
-// across the whole ESF weighs down the LSF's own tails), and each bin's
+// across the whole ESF weighs down the LSF's own tails), the taper blends
+// the ESF into lines fitted to its plateaus instead of cutting the LSF
+// (the whole step is kept, the plateaus' noise left out), and each bin's
 // mean is moved to its centre along the local slope of the ESF.
 
 // Which levels the measurement reads: luminance 0.299 R + 0.587 G +

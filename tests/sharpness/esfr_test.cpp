@@ -155,8 +155,9 @@ TEST(EsfrAccuracy, NoiseFreeEdgesMatchTheClosedFormTruth) {
 }
 
 // Gaussian noise of 2 levels, three seeds, through the 8-bit buffer. The
-// noise of the ESF within the LSF window sets a floor: for sigma = 1 the
-// MTF50 scatters by about 0.45 % from one seed to the next.
+// noise of the ESF bins within the edge's core sets a floor: the MTF50
+// scatters by about 0.4 % from one seed to the next for sigma = 0.5, by
+// about 0.3 % for sigma = 1.
 TEST(EsfrAccuracy, NoisyEdgesStayCloseToTheTruth) {
   Errors mtf50, mtf10;
   for (const AccuracyCase& c : AccuracyTable()) {
@@ -173,7 +174,7 @@ TEST(EsfrAccuracy, NoisyEdgesStayCloseToTheTruth) {
   }
   std::printf("e-SFR noise 2 levels: MTF50 mean %.4f %% max %.4f %%; MTF10 mean %.4f %% max %.4f %%\n",
               mtf50.Mean(), mtf50.max, mtf10.Mean(), mtf10.max);
-  EXPECT_LE(mtf50.Mean(), 0.32);
+  EXPECT_LE(mtf50.Mean(), 0.25);
   EXPECT_LE(mtf10.Mean(), 1.0);
 }
 
