@@ -406,6 +406,17 @@ void TForm_USBCAM::StopPreview() {
   pnlVideo->Clear();
 }
 
+void TForm_USBCAM::ShowCaptureIndices() {
+  ShowStatus(4, QString::asprintf("Cam_idx: %d, Cam_format_idx: %d", lstVideoInput->currentRow(),
+                                  lstVideoFormat->currentRow()));
+}
+
+void TForm_USBCAM::TakeFormatSize(const VideoFormatEntry& format) {
+  FormatWidth = format.width;
+  FormatHeight = format.height;
+  FormatAspect = double(format.width) / format.height;
+}
+
 void TForm_USBCAM::btnVideoPreviewClick() {
   const std::optional<VideoDeviceEntry> device = SelectedDevice();
   const std::optional<VideoFormatEntry> format = SelectedFormat();
@@ -414,8 +425,7 @@ void TForm_USBCAM::btnVideoPreviewClick() {
     StopPreview();
     return;
   }
-  ShowStatus(4, QString::asprintf("Cam_idx: %d, Cam_format_idx: %d", lstVideoInput->currentRow(),
-                                  lstVideoFormat->currentRow()));
+  ShowCaptureIndices();
   if (!capture_->StartPreview(*device, *format)) {
     w_.Append("The preview does not start: " + capture_->LastError());
     return;
@@ -424,9 +434,7 @@ void TForm_USBCAM::btnVideoPreviewClick() {
   btnVideoPreview->setText(kPreviewOff);
   btnVideoRecord->setText(kRecordOn);
   btnVideoRecord->setEnabled(false);
-  FormatWidth = format->width;
-  FormatHeight = format->height;
-  FormatAspect = double(format->width) / format->height;
+  TakeFormatSize(*format);
   pnlVideo->resize(format->width, format->height);
   previewTimer_->start();
   ShowPreviewCaption();
@@ -441,8 +449,7 @@ void TForm_USBCAM::btnVideoRecordClick() {
   }
   const std::optional<VideoFormatEntry> format = SelectedFormat();
   if (!format) return;
-  ShowStatus(4, QString::asprintf("Cam_idx: %d, Cam_format_idx: %d", lstVideoInput->currentRow(),
-                                  lstVideoFormat->currentRow()));
+  ShowCaptureIndices();
   QString reason;
   const QString file = ReserveRecordingFile(RecordingFolder, &reason);
   if (file.isEmpty()) {
@@ -459,9 +466,7 @@ void TForm_USBCAM::btnVideoRecordClick() {
   btnVideoRecord->setText(kRecordOff);
   btnVideoPreview->setText(kPreviewOn);
   btnVideoPreview->setEnabled(false);
-  FormatWidth = format->width;
-  FormatHeight = format->height;
-  FormatAspect = double(format->width) / format->height;
+  TakeFormatSize(*format);
   // The panel keeps its place at the format's shape.
   const float ratio = float(format->width) / float(format->height);
   if (pnlVideo->height() > 0 && ratio > double(pnlVideo->width()) / pnlVideo->height()) {

@@ -156,6 +156,10 @@ class TForm_USBCAM : public QWidget {
   void StopRecording();
   void OfferRecordingSave(const QString& recording);
   void ShowStatus(int panel, const QString& text);
+  // The device and format rows in the last status panel.
+  void ShowCaptureIndices();
+  // The size and shape of the format the capture starts with.
+  void TakeFormatSize(const VideoFormatEntry& format);
   void ShowPreviewCaption();
   void ShowLatestFrame();
   void CheckDeviceListChanged();
