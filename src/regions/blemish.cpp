@@ -21,20 +21,6 @@ void SizeLike(const PixelBuffer& main, PixelBuffer& target) {
 
 QString PointCountLine(int count) { return Fmt("Point cnt = %d", count); }
 
-SNIPVIEW_ROW_KERNEL
-int BandRow(const uint8_t* crop, uint8_t* mask, int width, int lo, int hi) {
-  int count = 0;
-  for (int x = 0; x < width; ++x) {
-    const int g = (117 * crop[3 * x] + 601 * crop[3 * x + 1] + 306 * crop[3 * x + 2]) >> 10;
-    const bool in = lo <= g && g <= hi;
-    count += in;
-    mask[3 * x] = in ? 0 : 255;
-    mask[3 * x + 1] = in ? 0 : 255;
-    mask[3 * x + 2] = 255;
-  }
-  return count;
-}
-
 // The band lo..hi as bytes; a band outside 0..255 or with lo > hi holds
 // no byte (1..0).
 struct ByteBand {
@@ -46,6 +32,36 @@ ByteBand ToByteBand(int lo, int hi) {
   hi = std::min(hi, 255);
   if (lo > hi) return {};
   return {static_cast<uint8_t>(lo), static_cast<uint8_t>(hi)};
+}
+
+// A mask row's bytes with 255 in every pixel's red byte and 0 in the
+// others: a mark is this pattern ORed with 0 inside the band (red) or with
+// 255 outside (white), the same operation on every byte, which keeps the
+// mark loops free of per-channel cases.
+std::vector<uint8_t> RedBytes(int width) {
+  std::vector<uint8_t> pattern(3 * static_cast<size_t>(width));
+  for (size_t i = 2; i < pattern.size(); i += 3) pattern[i] = 255;
+  return pattern;
+}
+
+// The band marks of one crop row. Its grey (306 R + 601 G + 117 B) >> 10 is
+// taken in 16-bit steps: with 306 = 256 + 50, 601 = 512 + 89 and
+// t = 50 R + 89 G + 117 B < 65536 the sum is 256 (R + 2 G) + t, and its
+// quotient by 1024 is (R + 2 G + (t >> 8)) >> 2. Returns the pixels marked.
+SNIPVIEW_ROW_KERNEL
+int BandRow(const uint8_t* __restrict crop, uint8_t* __restrict mask, const uint8_t* __restrict redBytes, int width,
+            ByteBand band) {
+  int count = 0;
+  for (int x = 0; x < width; ++x) {
+    const uint16_t b = crop[3 * x], g = crop[3 * x + 1], r = crop[3 * x + 2];
+    const auto t = static_cast<uint16_t>(50 * r + 89 * g + 117 * b);
+    const auto grey = static_cast<uint8_t>(static_cast<uint16_t>(r + 2 * g + (t >> 8)) >> 2);
+    const bool in = (band.lo <= grey) & (grey <= band.hi);
+    count += in;
+    const uint8_t m = in ? 0 : 255;
+    for (int k = 0; k < 3; ++k) mask[3 * x + k] = m | redBytes[3 * x + k];
+  }
+  return count;
 }
 
 // The mirror scan pairs the columns of a row around its centre of weight c:
@@ -78,11 +94,9 @@ uint32_t AbsDifferenceSum(const uint8_t* __restrict a, const uint8_t* __restrict
 }
 
 // clamp(3 (partner - grey), 0, 255) into the crop bytes and the band marks
-// of those values into the mask bytes: red inside the band, white outside.
-// |redBytes| is 255 in every pixel's red byte and 0 in the other two, so
-// that a byte inside the band becomes 0 unless it is a red one. Returns the
-// number of pixels marked. (The band test is written with & so that the
-// loop has no branch.)
+// of those values into the mask bytes (a grey crop pixel's three bytes are
+// its grey value). Returns the number of pixels marked. (The band tests are
+// written with & so that the loops have no branch.)
 SNIPVIEW_ROW_KERNEL
 int DifferenceRow(const uint8_t* __restrict grey, const uint8_t* __restrict partner, uint8_t* __restrict crop,
                   uint8_t* __restrict mask, const uint8_t* __restrict redBytes, int width, ByteBand band) {
@@ -102,9 +116,7 @@ int DifferenceRow(const uint8_t* __restrict grey, const uint8_t* __restrict part
 // The rows the scan works in: each column's partner value (3 bytes a
 // pixel) and the red-byte pattern of a mask row.
 struct ScanRows {
-  explicit ScanRows(int width) : partner(3 * static_cast<size_t>(width)), redBytes(3 * static_cast<size_t>(width)) {
-    for (size_t i = 2; i < redBytes.size(); i += 3) redBytes[i] = 255;
-  }
+  explicit ScanRows(int width) : partner(3 * static_cast<size_t>(width)), redBytes(RedBytes(width)) {}
   std::vector<uint8_t> partner, redBytes;
 };
 
@@ -176,8 +188,11 @@ int BandPassView(const PixelBuffer& main, const PixelBuffer& crop, PixelBuffer& 
     return 0;
   }
   // Every mask pixel is written below, red or white.
+  const std::vector<uint8_t> redBytes = RedBytes(crop.width());
+  const ByteBand band = ToByteBand(lo, hi);
   int count = 0;
-  for (int y = 0; y < crop.height(); ++y) count += BandRow(crop.constScanLine(y), mask.scanLine(y), crop.width(), lo, hi);
+  for (int y = 0; y < crop.height(); ++y)
+    count += BandRow(crop.constScanLine(y), mask.scanLine(y), redBytes.data(), crop.width(), band);
   if (log) log->Append(PointCountLine(count));
   return count;
 }

@@ -167,7 +167,7 @@ TEST(SymmetryBlemishScan, MatchesThePlainScanOnOddSizesAndCentres) {
   for (QSize size : sizes) {
     const int w = size.width();
     for (int column : {-1, 0, 1, w / 3, w / 2, w - 2, w - 1})
-      for (Band band : {Band{0, 0}, Band{20, 120}, Band{255, 255}}) {
+      for (Band band : {Band{0, 0}, Band{20, 120}, Band{255, 255}, Band{-5, 300}, Band{130, 90}}) {
         SCOPED_TRACE(Fmt("%d x %d, white column %d, band %d..%d", w, size.height(), column, band.lo, band.hi)
                          .toStdString());
         PixelBuffer main = ScanScene(w, size.height(), column, ++seed), crop, mask;
@@ -202,6 +202,31 @@ TEST(BandPassView, MarksTheColumnsOfARampInsideTheBand) {
     EXPECT_EQ(PackTriple(Row(mask, 2)[x]), x >= 40 && x <= 60 ? clRed : clWhite) << x;
   // A band of one value.
   EXPECT_EQ(BandPassView(ramp, ramp, mask, nullptr, 77, 77), 3);
+}
+
+TEST(BandPassView, MatchesThePlainGreyTestOnOddSizesAndBands) {
+  struct Band {
+    int lo, hi;
+  };
+  const QSize sizes[] = {{1, 1}, {2, 2}, {3, 5}, {5, 3}, {17, 4}, {33, 7}, {250, 3}};
+  unsigned seed = 100;
+  for (QSize size : sizes)
+    for (Band band : {Band{0, 0}, Band{20, 120}, Band{255, 255}, Band{-5, 300}, Band{130, 90}}) {
+      SCOPED_TRACE(Fmt("%d x %d, band %d..%d", size.width(), size.height(), band.lo, band.hi).toStdString());
+      const PixelBuffer crop = ScanScene(size.width(), size.height(), -1, ++seed);
+      PixelBuffer expected = Grey(size.width(), size.height(), 0), mask;
+      int count = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const RGBTriple p = Row(crop, y)[x];
+          const int g = (117 * p.blue + 601 * p.green + 306 * p.red) >> 10;
+          const bool in = band.lo <= g && g <= band.hi;
+          count += in;
+          SetPixel(expected, x, y, in ? clRed : clWhite);
+        }
+      EXPECT_EQ(BandPassView(crop, crop, mask, nullptr, band.lo, band.hi), count);
+      EXPECT_TRUE(mask == expected);
+    }
 }
 
 TEST(BandPassView, ACropOfAnotherSizeMarksNothing) {
