@@ -10,7 +10,6 @@
 #include "base/numbers.h"
 #include "base/tick_counter.h"
 #include "imaging/image_ops.h"
-#include "imaging/row_kernel.h"
 
 namespace {
 
@@ -24,7 +23,13 @@ Weights Widen(const Mask3x3& mask) {
   return w;
 }
 
-SNIPVIEW_ROW_KERNEL
+// The pass loops are built for AVX-512, for AVX2 with fused multiply-add and
+// for plain x86-64, and the processor picks at load time. The builds may
+// form the single-precision sums differently in their last bits; the exact
+// re-check of the values near a half (ConvolveRow) makes the bytes the same.
+#define SNIPVIEW_PASS_KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+
+SNIPVIEW_PASS_KERNEL
 void ToFloats(const uint8_t* row, float* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = row[i];
 }
@@ -35,7 +40,7 @@ void ToFloats(const uint8_t* row, float* out, int n) {
 // within |slack| of the exact sum, so it rounds as the exact sum does unless
 // it falls within |slack| of a half. Those values are marked |unsure| and
 // computed again exactly (ExactValue).
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+SNIPVIEW_PASS_KERNEL
 void ConvolveRow(const float* __restrict up, const float* __restrict mid, const float* __restrict down,
                  uint8_t* __restrict out, uint8_t* __restrict unsure, int n, const float* __restrict weights,
                  float slack) {
