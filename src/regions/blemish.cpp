@@ -10,6 +10,7 @@
 #include "imaging/buffer_ops.h"
 #include "imaging/image_ops.h"
 #include "imaging/row_kernel.h"
+#include "imaging/stream_row.h"
 #include "regions/mask_filters.h"
 
 namespace {
@@ -114,10 +115,12 @@ int DifferenceRow(const uint8_t* __restrict grey, const uint8_t* __restrict part
 }
 
 // The rows the scan works in: each column's partner value (3 bytes a
-// pixel) and the red-byte pattern of a mask row.
+// pixel), the red-byte pattern of a mask row, and the crop and mask rows
+// before they are streamed into their images.
 struct ScanRows {
-  explicit ScanRows(int width) : partner(3 * static_cast<size_t>(width)), redBytes(RedBytes(width)) {}
-  std::vector<uint8_t> partner, redBytes;
+  explicit ScanRows(int width)
+      : partner(3 * static_cast<size_t>(width)), redBytes(RedBytes(width)), crop(partner.size()), mask(partner.size()) {}
+  std::vector<uint8_t> partner, redBytes, crop, mask;
 };
 
 // The scan's sums over the rows done so far.
@@ -126,12 +129,11 @@ struct ScanTotals {
   int marked = 0;
 };
 
-// One grey row's mirror difference around centre c into |crop| and its band
-// marks into |mask|. The pairs are counted as the scan visits them: the
-// columns s..c with their mirrors (so the middle pair c - 1, c twice), then
-// the columns paired with an edge.
-void ScanRow(const uint8_t* grey, uint8_t* crop, uint8_t* mask, int width, int c, ByteBand band, ScanRows& rows,
-             ScanTotals& totals) {
+// One grey row's mirror difference around centre c into rows.crop and its
+// band marks into rows.mask. The pairs are counted as the scan visits them:
+// the columns s..c with their mirrors (so the middle pair c - 1, c twice),
+// then the columns paired with an edge.
+void ScanRow(const uint8_t* grey, int width, int c, ByteBand band, ScanRows& rows, ScanTotals& totals) {
   uint8_t* partner = rows.partner.data();
   const int last = width - 1;
   const int s = c > width / 2 ? 2 * c - width : 0;
@@ -141,13 +143,13 @@ void ScanRow(const uint8_t* grey, uint8_t* crop, uint8_t* mask, int width, int c
   // Then the mirror pairs s..2c-1-s (none for a centre at column 0, whose
   // single pair is column 0 with itself).
   ReversedRun(grey + 3 * (2 * c - 1 - s) + 2, partner + 3 * s, 3 * (2 * c - 2 * s));
-  const uint32_t pixelSums = AbsDifferenceSum(grey + 3 * s, partner + 3 * s, 3 * (c - s + 1)) +
+  const uint32_t rowTotal = AbsDifferenceSum(grey + 3 * s, partner + 3 * s, 3 * (c - s + 1)) +
                              AbsDifferenceSum(grey + 3 * edgeFrom, partner + 3 * edgeFrom, 3 * (edgeTo - edgeFrom));
-  totals.difference += pixelSums;
+  totals.difference += rowTotal;
   // An edge column keeps the difference to the last column paired with it.
   if (s < 1 && edgeFrom < edgeTo) std::memset(partner, grey[3 * last], 3);
   if (s >= 1) std::memset(partner + 3 * last, grey[3 * (s - 1)], 3);
-  totals.marked += DifferenceRow(grey, partner, crop, mask, rows.redBytes.data(), width, band);
+  totals.marked += DifferenceRow(grey, partner, rows.crop.data(), rows.mask.data(), rows.redBytes.data(), width, band);
 }
 
 void LogOffCentering(const std::vector<int>& centres, int width, ResultLog& log) {
@@ -208,7 +210,8 @@ std::optional<int> SymmetryBlemishScan(PixelBuffer& main, PixelBuffer& crop, Pix
   // the cache: the row turns grey, gives its centre when it is a sampled row
   // (the rows below use that centre until the next sample), then its mirror
   // difference and its band marks. The pairs of a row reach every column, so
-  // each crop pixel is written, and each mask pixel.
+  // each crop pixel is written, and each mask pixel; both are streamed
+  // past the cache.
   SizeLike(main, crop);
   SizeLike(main, mask);
   ScanRows rows(width);
@@ -219,8 +222,11 @@ std::optional<int> SymmetryBlemishScan(PixelBuffer& main, PixelBuffer& crop, Pix
     uint8_t max = 0, min = 0;
     GrayScaleRow(main.scanLine(y), width, max, min);
     if (y % kCentreRowStep == 0) centres.push_back(RowCentreOfWeight(main, y));
-    ScanRow(main.constScanLine(y), crop.scanLine(y), mask.scanLine(y), width, centres.back(), band, rows, totals);
+    ScanRow(main.constScanLine(y), width, centres.back(), band, rows, totals);
+    StreamRow(crop.scanLine(y), rows.crop.data(), rows.crop.size());
+    StreamRow(mask.scanLine(y), rows.mask.data(), rows.mask.size());
   }
+  StreamedRowsDone();
   LogOffCentering(centres, width, log);
   const int64_t pairs = static_cast<int64_t>(width - 1) * (height - 1);
   log.Append("finished delta c avg= " + QString::number(totals.difference / pairs));
