@@ -36,10 +36,13 @@ void ToFloats(const uint8_t* row, float* out, int n) {
 
 // One row of a pass over interleaved bytes: the horizontal neighbours of a
 // channel value lie 3 bytes away, so every channel takes the same loop.
-// The sum is formed in single precision, eight values at a time; it lies
-// within |slack| of the exact sum, so it rounds as the exact sum does unless
-// it falls within |slack| of a half. Those values are marked |unsure| and
-// computed again exactly (ExactValue).
+// The sum is formed in single precision, a vector of values at a time; it
+// lies within |slack| of the exact sum, so it rounds as the exact sum does
+// unless it falls within |slack| of a half. Those values are marked |unsure|
+// and computed again exactly (ExactValue). The test is made on the clamped
+// sum plus 1/2, which is then within |slack| of a whole number: its part
+// above the whole number below it (taken by conversion to int, which plain
+// x86-64 has in vector form, unlike floor) is near 0 or near 1.
 SNIPVIEW_PASS_KERNEL
 void ConvolveRow(const float* __restrict up, const float* __restrict mid, const float* __restrict down,
                  uint8_t* __restrict out, uint8_t* __restrict unsure, int n, const float* __restrict weights,
@@ -56,11 +59,12 @@ void ConvolveRow(const float* __restrict up, const float* __restrict mid, const 
     v += down[i - 3] * w[6];
     v += down[i] * w[7];
     v += down[i + 3] * w[8];
-    const float fraction = v - std::floor(v);
-    unsure[i] = std::fabs(fraction - 0.5f) <= slack;
     v = v > 0.0f ? v : 0.0f;
     v = v < 255.0f ? v : 255.0f;
-    out[i] = static_cast<uint8_t>(static_cast<int>(v + 0.5f));
+    const float halfUp = v + 0.5f;
+    const int rounded = static_cast<int>(halfUp);
+    unsure[i] = std::fabs(halfUp - static_cast<float>(rounded) - 0.5f) >= 0.5f - slack;
+    out[i] = static_cast<uint8_t>(rounded);
   }
 }
 
