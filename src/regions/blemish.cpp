@@ -45,24 +45,36 @@ std::vector<uint8_t> RedBytes(int width) {
   return pattern;
 }
 
+// Sum of |a[i] - b[i]| over i = 0..n-1 (within 32 bits for the bytes of
+// rows up to five million pixels wide).
+SNIPVIEW_ROW_KERNEL
+uint32_t AbsDifferenceSum(const uint8_t* __restrict a, const uint8_t* __restrict b, int n) {
+  uint32_t sum = 0;
+  for (int i = 0; i < n; ++i) sum += static_cast<uint32_t>(std::abs(a[i] - b[i]));
+  return sum;
+}
+
+// The pixels marked red in a mask row: a white pixel differs from the red
+// pattern by 255 in its blue and its green byte, a red one not at all.
+int MarkedPixels(const uint8_t* mask, const uint8_t* redBytes, int width) {
+  return width - static_cast<int>(AbsDifferenceSum(mask, redBytes, 3 * width) / 510);
+}
+
 // The band marks of one crop row. Its grey (306 R + 601 G + 117 B) >> 10 is
 // taken in 16-bit steps: with 306 = 256 + 50, 601 = 512 + 89 and
 // t = 50 R + 89 G + 117 B < 65536 the sum is 256 (R + 2 G) + t, and its
-// quotient by 1024 is (R + 2 G + (t >> 8)) >> 2. Returns the pixels marked.
+// quotient by 1024 is (R + 2 G + (t >> 8)) >> 2.
 SNIPVIEW_ROW_KERNEL
-int BandRow(const uint8_t* __restrict crop, uint8_t* __restrict mask, const uint8_t* __restrict redBytes, int width,
-            ByteBand band) {
-  int count = 0;
+void BandRow(const uint8_t* __restrict crop, uint8_t* __restrict mask, const uint8_t* __restrict redBytes, int width,
+             ByteBand band) {
   for (int x = 0; x < width; ++x) {
     const uint16_t b = crop[3 * x], g = crop[3 * x + 1], r = crop[3 * x + 2];
     const auto t = static_cast<uint16_t>(50 * r + 89 * g + 117 * b);
     const auto grey = static_cast<uint8_t>(static_cast<uint16_t>(r + 2 * g + (t >> 8)) >> 2);
     const bool in = (band.lo <= grey) & (grey <= band.hi);
-    count += in;
     const uint8_t m = in ? 0 : 255;
     for (int k = 0; k < 3; ++k) mask[3 * x + k] = m | redBytes[3 * x + k];
   }
-  return count;
 }
 
 // The mirror scan pairs the columns of a row around its centre of weight c:
@@ -85,33 +97,23 @@ void ReversedRun(const uint8_t* __restrict from, uint8_t* __restrict to, int n) 
   for (int i = 0; i < n; ++i) to[i] = from[-i];
 }
 
-// Sum of |a[i] - b[i]| over i = 0..n-1 (within 32 bits for the bytes of
-// rows up to five million pixels wide).
-SNIPVIEW_ROW_KERNEL
-uint32_t AbsDifferenceSum(const uint8_t* __restrict a, const uint8_t* __restrict b, int n) {
-  uint32_t sum = 0;
-  for (int i = 0; i < n; ++i) sum += static_cast<uint32_t>(std::abs(a[i] - b[i]));
-  return sum;
-}
-
 // clamp(3 (partner - grey), 0, 255) into the crop bytes and the band marks
 // of those values into the mask bytes (a grey crop pixel's three bytes are
-// its grey value). Returns the number of pixels marked. (The band tests are
-// written with & so that the loops have no branch.)
+// its grey value). A difference of 85 or more is 255 after the clamp, so the
+// difference is cut at 85 and the triple taken in bytes. (The band test is
+// written with & so that the loop has no branch.)
 SNIPVIEW_ROW_KERNEL
-int DifferenceRow(const uint8_t* __restrict grey, const uint8_t* __restrict partner, uint8_t* __restrict crop,
-                  uint8_t* __restrict mask, const uint8_t* __restrict redBytes, int width, ByteBand band) {
-  int markedBytes = 0;
+void DifferenceRow(const uint8_t* __restrict grey, const uint8_t* __restrict partner, uint8_t* __restrict crop,
+                   uint8_t* __restrict mask, const uint8_t* __restrict redBytes, int width, ByteBand band) {
   for (int i = 0; i < 3 * width; ++i) {
-    int d = 3 * (partner[i] - grey[i]);
+    int d = partner[i] - grey[i];
     d = d > 0 ? d : 0;
-    const auto v = static_cast<uint8_t>(d < 255 ? d : 255);
+    d = d < 85 ? d : 85;
+    const auto v = static_cast<uint8_t>(3 * d);
     const bool in = (band.lo <= v) & (v <= band.hi);
     crop[i] = v;
     mask[i] = static_cast<uint8_t>((in ? 0 : 255) | redBytes[i]);
-    markedBytes += in;
   }
-  return markedBytes / 3;
 }
 
 // The rows the scan works in: each column's partner value (3 bytes a
@@ -149,7 +151,8 @@ void ScanRow(const uint8_t* grey, int width, int c, ByteBand band, ScanRows& row
   // An edge column keeps the difference to the last column paired with it.
   if (s < 1 && edgeFrom < edgeTo) std::memset(partner, grey[3 * last], 3);
   if (s >= 1) std::memset(partner + 3 * last, grey[3 * (s - 1)], 3);
-  totals.marked += DifferenceRow(grey, partner, rows.crop.data(), rows.mask.data(), rows.redBytes.data(), width, band);
+  DifferenceRow(grey, partner, rows.crop.data(), rows.mask.data(), rows.redBytes.data(), width, band);
+  totals.marked += MarkedPixels(rows.mask.data(), rows.redBytes.data(), width);
 }
 
 void LogOffCentering(const std::vector<int>& centres, int width, ResultLog& log) {
@@ -193,8 +196,10 @@ int BandPassView(const PixelBuffer& main, const PixelBuffer& crop, PixelBuffer& 
   const std::vector<uint8_t> redBytes = RedBytes(crop.width());
   const ByteBand band = ToByteBand(lo, hi);
   int count = 0;
-  for (int y = 0; y < crop.height(); ++y)
-    count += BandRow(crop.constScanLine(y), mask.scanLine(y), redBytes.data(), crop.width(), band);
+  for (int y = 0; y < crop.height(); ++y) {
+    BandRow(crop.constScanLine(y), mask.scanLine(y), redBytes.data(), crop.width(), band);
+    count += MarkedPixels(mask.constScanLine(y), redBytes.data(), crop.width());
+  }
   if (log) log->Append(PointCountLine(count));
   return count;
 }
