@@ -144,7 +144,7 @@ void ScanRow(const uint8_t* grey, int width, int c, ByteBand band, ScanRows& row
   std::fill(partner + 3 * edgeFrom, partner + 3 * edgeTo, s < 1 ? grey[0] : grey[3 * last]);
   // Then the mirror pairs s..2c-1-s (none for a centre at column 0, whose
   // single pair is column 0 with itself).
-  ReversedRun(grey + 3 * (2 * c - 1 - s) + 2, partner + 3 * s, 3 * (2 * c - 2 * s));
+  if (c > 0) ReversedRun(grey + 3 * (2 * c - 1 - s) + 2, partner + 3 * s, 3 * (2 * c - 2 * s));
   const uint32_t rowTotal = AbsDifferenceSum(grey + 3 * s, partner + 3 * s, 3 * (c - s + 1)) +
                              AbsDifferenceSum(grey + 3 * edgeFrom, partner + 3 * edgeFrom, 3 * (edgeTo - edgeFrom));
   totals.difference += rowTotal;

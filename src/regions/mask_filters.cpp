@@ -41,8 +41,9 @@ void ToFloats(const uint8_t* row, float* out, int n) {
 // unless it falls within |slack| of a half. Those values are marked |unsure|
 // and computed again exactly (ExactValue). The test is made on the clamped
 // sum plus 1/2, which is then within |slack| of a whole number: its part
-// above the whole number below it (taken by conversion to int, which plain
-// x86-64 has in vector form, unlike floor) is near 0 or near 1.
+// above the whole number below it is near 0 or near 1. That whole number
+// is taken by conversion to int (the value is not negative), which plain
+// x86-64 has in vector form, unlike floor.
 SNIPVIEW_PASS_KERNEL
 void ConvolveRow(const float* __restrict up, const float* __restrict mid, const float* __restrict down,
                  uint8_t* __restrict out, uint8_t* __restrict unsure, int n, const float* __restrict weights,
@@ -84,8 +85,8 @@ uint8_t ExactValue(const uint8_t* up, const uint8_t* mid, const uint8_t* down, i
   return static_cast<uint8_t>(Round(std::min(255.0, std::max(0.0, v))));
 }
 
-// How far a single-precision sum of nine products of |mask| and bytes may lie
-// from the exact sum, with a wide margin.
+// How far a single-precision sum of nine products of |mask| and bytes, and
+// that sum plus 1/2, may lie from the exact values, with a wide margin.
 float Slack(const Mask3x3& mask) {
   double magnitude = 0;
   for (const auto& row : mask)
