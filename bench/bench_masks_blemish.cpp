@@ -34,8 +34,13 @@ void BM_MaskConvolutionOnePass(benchmark::State& state) {
 }
 
 // The scan turns its main image grey; a grey frame is the same work each time.
+// Its crop and mask buffers exist before the loop, as the panes hold them,
+// so that the figure leaves out the first touch of their memory (as the
+// memcpy reference does).
 void BM_SymmetryBlemishScan(benchmark::State& state) {
-  PixelBuffer main = MakeFrame(), crop, mask;
+  PixelBuffer main = MakeFrame(), crop = NewPixelBuffer(kWidth, kHeight), mask = NewPixelBuffer(kWidth, kHeight);
+  crop.fill(0);
+  mask.fill(0);
   NullLog log;
   for (auto _ : state) {
     SymmetryBlemishScan(main, crop, mask, log, 40, 60);

@@ -14,26 +14,6 @@ namespace {
 constexpr int kNoMinimum = INT_MAX;
 
 
-// (306 R + 601 G + 117 B + 512) >> 10 in 16-bit steps, so that a vector
-// register holds twice as many: with 306 = 256 + 50 and 601 = 512 + 89, and
-// t = 50 R + 89 G + 117 B < 65536, the sum is 1024 (R + 2 G) / 4 + 256 t / 1024
-// + 512, and its quotient by 1024 is (R + 2 G + (t >> 8) + 2) >> 2 (the 8
-// low bits of t cannot carry into the quotient by 4).
-SNIPVIEW_ROW_KERNEL
-void GrayRow(uint8_t* __restrict p, int width, uint8_t& max, uint8_t& min) {
-  uint8_t hi = 0, lo = 255;
-  for (int x = 0; x < width; ++x) {
-    const uint16_t r = p[3 * x + 2], g = p[3 * x + 1], b = p[3 * x];
-    const auto t = static_cast<uint16_t>(50 * r + 89 * g + 117 * b);
-    const auto gray = static_cast<uint8_t>(static_cast<uint16_t>(r + 2 * g + (t >> 8) + 2) >> 2);
-    p[3 * x] = p[3 * x + 1] = p[3 * x + 2] = gray;
-    hi = hi > gray ? hi : gray;
-    lo = lo < gray ? lo : gray;
-  }
-  max = hi;
-  min = lo;
-}
-
 SNIPVIEW_ROW_KERNEL
 void ChannelRow(uint8_t* __restrict p, int width, int channelByte, uint8_t& max, uint8_t& min) {
   uint8_t hi = 0, lo = 255;
@@ -166,13 +146,33 @@ void Reflect(PixelBuffer& buffer, bool reverseRows, bool reverseColumns) {
 
 }  // namespace
 
+// (306 R + 601 G + 117 B + 512) >> 10 in 16-bit steps, so that a vector
+// register holds twice as many: with 306 = 256 + 50 and 601 = 512 + 89, and
+// t = 50 R + 89 G + 117 B < 65536, the sum is 1024 (R + 2 G) / 4 + 256 t / 1024
+// + 512, and its quotient by 1024 is (R + 2 G + (t >> 8) + 2) >> 2 (the 8
+// low bits of t cannot carry into the quotient by 4).
+SNIPVIEW_ROW_KERNEL
+void GrayScaleRow(uint8_t* __restrict p, int width, uint8_t& max, uint8_t& min) {
+  uint8_t hi = 0, lo = 255;
+  for (int x = 0; x < width; ++x) {
+    const uint16_t r = p[3 * x + 2], g = p[3 * x + 1], b = p[3 * x];
+    const auto t = static_cast<uint16_t>(50 * r + 89 * g + 117 * b);
+    const auto gray = static_cast<uint8_t>(static_cast<uint16_t>(r + 2 * g + (t >> 8) + 2) >> 2);
+    p[3 * x] = p[3 * x + 1] = p[3 * x + 2] = gray;
+    hi = hi > gray ? hi : gray;
+    lo = lo < gray ? lo : gray;
+  }
+  max = hi;
+  min = lo;
+}
+
 void GrayScaleBuffer(PixelBuffer& buffer, int& max, int& min, int& milliseconds) {
   const double start = TickMs();
   max = 0;
   min = kNoMinimum;
   for (int y = 0; y < buffer.height(); ++y) {
     uint8_t rowMax = 0, rowMin = 0;
-    GrayRow(buffer.scanLine(y), buffer.width(), rowMax, rowMin);
+    GrayScaleRow(buffer.scanLine(y), buffer.width(), rowMax, rowMin);
     max = std::max<int>(max, rowMax);
     min = std::min<int>(min, rowMin);
   }

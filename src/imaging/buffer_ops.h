@@ -10,6 +10,9 @@
 // Y = (306 R + 601 G + 117 B + 512) >> 10 into all three channels; max and
 // min of Y over the buffer (0 and 2147483647 for an empty buffer).
 void GrayScaleBuffer(PixelBuffer& buffer, int& max, int& min, int& milliseconds);
+// The same for the |width| pixels (blue, green, red bytes) of one row, with
+// the max and min of Y over the row.
+void GrayScaleRow(uint8_t* row, int width, uint8_t& max, uint8_t& min);
 
 enum class Channel { Red, Green, Blue };
 

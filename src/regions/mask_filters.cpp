@@ -10,7 +10,6 @@
 #include "base/numbers.h"
 #include "base/tick_counter.h"
 #include "imaging/image_ops.h"
-#include "imaging/row_kernel.h"
 
 namespace {
 
@@ -24,18 +23,28 @@ Weights Widen(const Mask3x3& mask) {
   return w;
 }
 
-SNIPVIEW_ROW_KERNEL
+// The pass loops are built for AVX-512, for AVX2 with fused multiply-add and
+// for plain x86-64, and the processor picks at load time. The builds may
+// form the single-precision sums differently in their last bits; the exact
+// re-check of the values near a half (ConvolveRow) makes the bytes the same.
+#define SNIPVIEW_PASS_KERNEL __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+
+SNIPVIEW_PASS_KERNEL
 void ToFloats(const uint8_t* row, float* out, int n) {
   for (int i = 0; i < n; ++i) out[i] = row[i];
 }
 
 // One row of a pass over interleaved bytes: the horizontal neighbours of a
 // channel value lie 3 bytes away, so every channel takes the same loop.
-// The sum is formed in single precision, eight values at a time; it lies
-// within |slack| of the exact sum, so it rounds as the exact sum does unless
-// it falls within |slack| of a half. Those values are marked |unsure| and
-// computed again exactly (ExactValue).
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+// The sum is formed in single precision, a vector of values at a time; it
+// lies within |slack| of the exact sum, so it rounds as the exact sum does
+// unless it falls within |slack| of a half. Those values are marked |unsure|
+// and computed again exactly (ExactValue). The test is made on the clamped
+// sum plus 1/2, which is then within |slack| of a whole number: its part
+// above the whole number below it is near 0 or near 1. That whole number
+// is taken by conversion to int (the value is not negative), which plain
+// x86-64 has in vector form, unlike floor.
+SNIPVIEW_PASS_KERNEL
 void ConvolveRow(const float* __restrict up, const float* __restrict mid, const float* __restrict down,
                  uint8_t* __restrict out, uint8_t* __restrict unsure, int n, const float* __restrict weights,
                  float slack) {
@@ -51,11 +60,12 @@ void ConvolveRow(const float* __restrict up, const float* __restrict mid, const 
     v += down[i - 3] * w[6];
     v += down[i] * w[7];
     v += down[i + 3] * w[8];
-    const float fraction = v - std::floor(v);
-    unsure[i] = std::fabs(fraction - 0.5f) <= slack;
     v = v > 0.0f ? v : 0.0f;
     v = v < 255.0f ? v : 255.0f;
-    out[i] = static_cast<uint8_t>(static_cast<int>(v + 0.5f));
+    const float halfUp = v + 0.5f;
+    const int rounded = static_cast<int>(halfUp);
+    unsure[i] = std::fabs(halfUp - static_cast<float>(rounded) - 0.5f) >= 0.5f - slack;
+    out[i] = static_cast<uint8_t>(rounded);
   }
 }
 
@@ -75,8 +85,8 @@ uint8_t ExactValue(const uint8_t* up, const uint8_t* mid, const uint8_t* down, i
   return static_cast<uint8_t>(Round(std::min(255.0, std::max(0.0, v))));
 }
 
-// How far a single-precision sum of nine products of |mask| and bytes may lie
-// from the exact sum, with a wide margin.
+// How far a single-precision sum of nine products of |mask| and bytes, and
+// that sum plus 1/2, may lie from the exact values, with a wide margin.
 float Slack(const Mask3x3& mask) {
   double magnitude = 0;
   for (const auto& row : mask)

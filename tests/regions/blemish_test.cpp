@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 #include "regions/blemish.h"
 #include "regions_fixtures.h"
 #include "test_support.h"
@@ -85,6 +89,99 @@ TEST(SymmetryBlemishScan, TheTotalOfA4KFrameNeedsMoreThan32Bits) {
   EXPECT_EQ(log.Lines().filter("finished"), QStringList{"finished delta c avg= 382"});
 }
 
+// The scan written out plainly, pixel by pixel: the grey image, the sampled
+// centres, every row's pairs around its centre and the band of the crop.
+struct PlainScan {
+  PixelBuffer main, crop, mask;
+  QStringList lines;
+  int count = 0;
+};
+
+PlainScan ScanPlainly(const PixelBuffer& image, int lo, int hi) {
+  const int width = image.width(), height = image.height();
+  PlainScan scan{image.copy(), Grey(width, height, 0), Grey(width, height, 0), {}, 0};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const RGBTriple p = Row(scan.main, y)[x];
+      const auto g = static_cast<uint8_t>((306 * p.red + 601 * p.green + 117 * p.blue + 512) >> 10);
+      Row(scan.main, y)[x] = RGBTriple{g, g, g};
+    }
+  std::vector<int> centres;
+  int64_t centreSum = 0;
+  for (int y = 0; y < height; y += kCentreRowStep) {
+    centres.push_back(RowCentreOfWeight(scan.main, y));
+    centreSum += centres.back();
+  }
+  const int64_t meanCentre = centreSum / static_cast<int64_t>(centres.size());
+  const float off = std::fabs(1.0f - static_cast<float>(meanCentre * 2) / static_cast<float>(width - 1));
+  scan.lines << Fmt("off-centering: %3.2f %%", off * 100);
+  if (off > 0.15f) scan.lines << Fmt("off-centering fail : %3.2f %%  >15%%", off * 100);
+  int64_t total = 0;
+  for (int y = 0; y < height; ++y) {
+    const int c = centres[y / kCentreRowStep];
+    const auto pair = [&](int x, int m) {
+      const int d = 3 * (RedAt(scan.main, m, y) - RedAt(scan.main, x, y));
+      const auto mine = static_cast<uint8_t>(std::clamp(d, 0, 255));
+      const auto theirs = static_cast<uint8_t>(std::clamp(-d, 0, 255));
+      Row(scan.crop, y)[x] = RGBTriple{mine, mine, mine};
+      Row(scan.crop, y)[m] = RGBTriple{theirs, theirs, theirs};
+      total += std::abs(d);
+    };
+    const int s = c > width / 2 ? 2 * c - width : 0;
+    for (int x = s; x <= c; ++x) pair(x, std::clamp(2 * c - 1 - x, 0, width - 1));
+    if (s < 1)
+      for (int x = 2 * c; x < width; ++x) pair(x, 0);
+    else
+      for (int x = 0; x < s; ++x) pair(x, std::min(2 * c - x - 1, width - 1));
+  }
+  scan.lines << "finished delta c avg= " + QString::number(total / (static_cast<int64_t>(width - 1) * (height - 1)));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int v = RedAt(scan.crop, x, y);
+      const bool in = lo <= v && v <= hi;
+      scan.count += in;
+      SetPixel(scan.mask, x, y, in ? clRed : clWhite);
+    }
+  scan.lines << Fmt("Point cnt = %d", scan.count);
+  return scan;
+}
+
+// Random colour noise, or dark noise with one white column that draws the
+// rows' centres to it (-1: none).
+PixelBuffer ScanScene(int width, int height, int whiteColumn, unsigned seed) {
+  std::mt19937 random(seed);
+  PixelBuffer image = NewPixelBuffer(width, height);
+  const unsigned range = whiteColumn < 0 ? 256 : 41;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < 3 * width; ++x) image.scanLine(y)[x] = static_cast<uint8_t>(random() % range);
+  if (whiteColumn >= 0) FillBlock(image, whiteColumn, 0, 1, height, clWhite);
+  return image;
+}
+
+TEST(SymmetryBlemishScan, MatchesThePlainScanOnOddSizesAndCentres) {
+  struct Band {
+    int lo, hi;
+  };
+  const QSize sizes[] = {{2, 2}, {3, 5}, {5, 3}, {17, 21}, {33, 45}, {70, 25}, {129, 3}, {250, 41}};
+  unsigned seed = 1;
+  for (QSize size : sizes) {
+    const int w = size.width();
+    for (int column : {-1, 0, 1, w / 3, w / 2, w - 2, w - 1})
+      for (Band band : {Band{0, 0}, Band{20, 120}, Band{255, 255}, Band{-5, 300}, Band{130, 90}}) {
+        SCOPED_TRACE(Fmt("%d x %d, white column %d, band %d..%d", w, size.height(), column, band.lo, band.hi)
+                         .toStdString());
+        PixelBuffer main = ScanScene(w, size.height(), column, ++seed), crop, mask;
+        const PlainScan expected = ScanPlainly(main, band.lo, band.hi);
+        StringListLog log;
+        EXPECT_EQ(SymmetryBlemishScan(main, crop, mask, log, band.lo, band.hi), expected.count);
+        EXPECT_EQ(log.Lines(), expected.lines);
+        EXPECT_TRUE(main == expected.main);
+        EXPECT_TRUE(crop == expected.crop);
+        EXPECT_TRUE(mask == expected.mask);
+      }
+  }
+}
+
 TEST(BlemishProcess, LeavesAUniformDifferenceUnstretched) {
   PixelBuffer main = Grey(2, 2, 77), crop, mask;
   StringListLog log;
@@ -105,6 +202,31 @@ TEST(BandPassView, MarksTheColumnsOfARampInsideTheBand) {
     EXPECT_EQ(PackTriple(Row(mask, 2)[x]), x >= 40 && x <= 60 ? clRed : clWhite) << x;
   // A band of one value.
   EXPECT_EQ(BandPassView(ramp, ramp, mask, nullptr, 77, 77), 3);
+}
+
+TEST(BandPassView, MatchesThePlainGreyTestOnOddSizesAndBands) {
+  struct Band {
+    int lo, hi;
+  };
+  const QSize sizes[] = {{1, 1}, {2, 2}, {3, 5}, {5, 3}, {17, 4}, {33, 7}, {250, 3}};
+  unsigned seed = 100;
+  for (QSize size : sizes)
+    for (Band band : {Band{0, 0}, Band{20, 120}, Band{255, 255}, Band{-5, 300}, Band{130, 90}}) {
+      SCOPED_TRACE(Fmt("%d x %d, band %d..%d", size.width(), size.height(), band.lo, band.hi).toStdString());
+      const PixelBuffer crop = ScanScene(size.width(), size.height(), -1, ++seed);
+      PixelBuffer expected = Grey(size.width(), size.height(), 0), mask;
+      int count = 0;
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+          const RGBTriple p = Row(crop, y)[x];
+          const int g = (117 * p.blue + 601 * p.green + 306 * p.red) >> 10;
+          const bool in = band.lo <= g && g <= band.hi;
+          count += in;
+          SetPixel(expected, x, y, in ? clRed : clWhite);
+        }
+      EXPECT_EQ(BandPassView(crop, crop, mask, nullptr, band.lo, band.hi), count);
+      EXPECT_TRUE(mask == expected);
+    }
 }
 
 TEST(BandPassView, ACropOfAnotherSizeMarksNothing) {

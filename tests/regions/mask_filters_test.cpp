@@ -54,6 +54,29 @@ TEST(MaskConvolution, EveryMenuMaskMatchesThePlainSumsOverSeveralPasses) {
   }
 }
 
+TEST(MaskConvolution, MatchesThePlainSumsOnOddSizes) {
+  // Row widths around and between the vector widths, the menu's masks and a
+  // mask of random weights, some negative.
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> weight(-1.0f, 2.0f);
+  Mask3x3 randomMask{};
+  for (auto& row : randomMask)
+    for (float& w : row) w = weight(random);
+  MaskList masks{randomMask};
+  for (const MaskMenuEntry& entry : MaskMenuEntries()) masks.push_back(entry.masks[0]);
+  const QSize sizes[] = {{1, 1}, {2, 2}, {3, 5}, {5, 3}, {17, 4}, {33, 7}, {129, 3}};
+  unsigned seed = 20;
+  for (QSize size : sizes)
+    for (const Mask3x3& mask : masks) {
+      SCOPED_TRACE(Fmt("%d x %d, centre weight %g", size.width(), size.height(), mask[1][1]).toStdString());
+      const PixelBuffer source = Noise(size.width(), size.height(), ++seed);
+      PixelBuffer target;
+      StringListLog log;
+      MaskConvolution(source, target, MaskList{mask}, log);
+      EXPECT_TRUE(target == Reference(source, MaskList{mask}));
+    }
+}
+
 TEST(MaskConvolution, SumsOnAnExactHalfRoundToTheEvenNeighbour) {
   // Half of two neighbours lands on x.5 for every odd pair sum.
   const MaskList halves{Mask3x3{{{0, 0, 0}, {0.5f, 0, 0.5f}, {0, 0, 0}}}, UniformMask(1.0f / 9.0f)};
