@@ -284,15 +284,28 @@ std::optional<std::vector<VideoFormatEntry>> VideoCapture::ListVideoFormats(cons
   return formats;
 }
 
-std::optional<VideoCapture::Device> VideoCapture::FindDevice(const QString& name, int duplicateIndex) const {
-  if (standIn_) {
-    if (IndexOfDuplicate(standIn_->deviceNames, name, duplicateIndex) < 0) return std::nullopt;
-    GError* error = nullptr;
-    GstElement* source = gst_parse_bin_from_description(standIn_->element.toUtf8().constData(), TRUE, &error);
-    if (error) g_error_free(error);
-    if (!source) return std::nullopt;
-    return Device{source, QString()};
+std::optional<VideoCapture::Device> VideoCapture::FindDevice(const QString& name, int duplicateIndex,
+                                                             QString* reason) const {
+  std::optional<Device> found = standIn_ ? FindStandIn(name, duplicateIndex, reason) : FindCamera(name, duplicateIndex);
+  if (!found && reason && reason->isEmpty())
+    *reason = "no video device \"" + name + "\" (" + QString::number(duplicateIndex) + ")";
+  return found;
+}
+
+std::optional<VideoCapture::Device> VideoCapture::FindStandIn(const QString& name, int duplicateIndex,
+                                                              QString* reason) const {
+  if (IndexOfDuplicate(standIn_->deviceNames, name, duplicateIndex) < 0) return std::nullopt;
+  GError* error = nullptr;
+  GstElement* source = gst_parse_bin_from_description(standIn_->element.toUtf8().constData(), TRUE, &error);
+  if (error) {
+    if (reason) *reason = "the source \"" + standIn_->element + "\" cannot be made: " + ToQString(error->message);
+    g_error_free(error);
   }
+  if (!source) return std::nullopt;
+  return Device{source, QString()};
+}
+
+std::optional<VideoCapture::Device> VideoCapture::FindCamera(const QString& name, int duplicateIndex) const {
   std::vector<MonitoredDevice> devices = MonitoredDevices();
   QStringList names;
   for (const MonitoredDevice& device : devices) names << device.name;
@@ -331,11 +344,8 @@ bool VideoCapture::StartRecording(const VideoDeviceEntry& device, const VideoFor
 bool VideoCapture::Start(const VideoDeviceEntry& device, const VideoFormatEntry& format, const QString& fileName) {
   StopCapture();
   error_.clear();
-  std::optional<Device> source = FindDevice(device.name, device.duplicateIndex);
-  if (!source) {
-    error_ = "no video device \"" + device.name + "\" (" + QString::number(device.duplicateIndex) + ")";
-    return false;
-  }
+  std::optional<Device> source = FindDevice(device.name, device.duplicateIndex, &error_);
+  if (!source) return false;
   GError* parseError = nullptr;
   GstElement* branches =
       gst_parse_bin_from_description(BranchesOf(format, !fileName.isEmpty()).toUtf8().constData(), TRUE, &parseError);

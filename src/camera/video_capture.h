@@ -141,7 +141,11 @@ class VideoCapture {
  private:
   struct Device;
   bool Start(const VideoDeviceEntry& device, const VideoFormatEntry& format, const QString& fileName);
-  std::optional<Device> FindDevice(const QString& name, int duplicateIndex) const;
+  // The source element of the device; none (with the reason) when no device
+  // has that name and index or its element cannot be made.
+  std::optional<Device> FindDevice(const QString& name, int duplicateIndex, QString* reason = nullptr) const;
+  std::optional<Device> FindStandIn(const QString& name, int duplicateIndex, QString* reason) const;
+  std::optional<Device> FindCamera(const QString& name, int duplicateIndex) const;
   void StoreSample(void* sample);
   static int OnNewSample(void* sink, void* self);
 

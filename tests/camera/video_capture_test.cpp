@@ -150,7 +150,14 @@ TEST(VideoCaptureTest, AMissingDeviceOrAFormatTheSourceCannotGiveStartsNothing) 
   const VideoFormatEntry format = capture.ListVideoFormats("Test Camera", 0)->at(0);
   EXPECT_FALSE(capture.StartPreview({"Test Camera", 1}, format));
   EXPECT_FALSE(capture.HasGraph());
-  EXPECT_FALSE(capture.LastError().isEmpty());
+  EXPECT_EQ(capture.LastError(), "no video device \"Test Camera\" (1)");
+
+  CaptureStandIn unknownElement = HalfRedCamera();
+  unknownElement.element = "nosuchelement";
+  VideoCapture broken(unknownElement);
+  EXPECT_FALSE(broken.StartPreview({"Test Camera", 0}, format));
+  EXPECT_TRUE(broken.LastError().startsWith("the source \"nosuchelement\" cannot be made"))
+      << broken.LastError().toStdString();
 
   VideoFormatEntry wrongSize = format;
   wrongSize.width = 640;  // the stand-in makes 160 pixels wide frames only
