@@ -1,7 +1,7 @@
 #include "camera_pipe.h"
 
 #include <cerrno>
-#include <ctime>
+#include <chrono>
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
@@ -110,7 +110,6 @@ std::optional<std::string> ReplyStatus(const PipeJson& reply) {
 bool IsOkStatus(const std::string& status) { return status.rfind("OK", 0) == 0; }
 
 qint64 UptimeMs() {
-  timespec now{};
-  clock_gettime(CLOCK_BOOTTIME, &now);
-  return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(sinceBoot).count();
 }

@@ -43,5 +43,6 @@ std::optional<std::string> ReplyStatus(const PipeJson& reply);
 // not a success.
 bool IsOkStatus(const std::string& status);
 
-// The system's uptime in milliseconds, the clock of the server's "TickCount".
+// Milliseconds of the system's monotonic clock (counted from boot), the
+// clock of the server's "TickCount".
 qint64 UptimeMs();
