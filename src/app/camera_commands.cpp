@@ -18,7 +18,9 @@ namespace {
 const QString kNotReady =
     QStringLiteral("Usb webcam not ready yet, Please open USB_webCam, Select USB WebCam source.");
 const QString kSnrMeasurement = QStringLiteral("Button_SNR_WIKI");
-const QString kFishEyeCommand = QStringLiteral("Get_FishEye_center_Pos");
+// The drawing menu's "Get_FishEye_center_Pos", found by its object name so
+// that the lookup on every frame is a plain name match.
+const QString kFishEyeCommand = QStringLiteral("FishEyecenterPos1");
 
 }  // namespace
 
