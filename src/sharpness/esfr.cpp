@@ -371,9 +371,9 @@ Line PlateauLine(const std::vector<double>& esf, size_t from, size_t to) {
 // same for the noise, but cuts off the LSF's tails beyond it, which
 // lowers the response at 0 and so lifts the curve; the blend keeps the
 // whole step (the spectrum at 0 is the difference of the plateaus) and
-// only moves the tails' small remainder inward. A line rather than a mean level follows a
-// gradient across a plateau (uneven lighting), so the blend meets it
-// without a step.
+// only moves the tails' small remainder inward. A line rather than a mean
+// level follows a gradient across a plateau (uneven lighting), so the
+// blend meets it without a step.
 Lsf WindowedLsf(const Esf& esf, double rise) {
   const std::vector<double> lsf = Derivative(esf);
   const size_t peak = SmoothedPeak(lsf);
