@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "imaging/buffer_ops.h"
-#include "imaging/pane_ops.h"
+#include "panes/pane_ops.h"
 #include "bench_frame.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/camera_commands.h"
-#include "app/main_window.h"
-#include "app/usb_camera_window.h"
+#include "app/camera/camera_commands.h"
+#include "app/shell/main_window.h"
+#include "app/camera/usb_camera_window.h"
 #include "base/ini_file.h"
 
 namespace {
@@ -46,7 +46,7 @@ void BM_ContinuousGrab1080p60(benchmark::State& state, const char* format) {
     state.SkipWithError("the test source gives no frame");
     return;
   }
-  window.LastMeasurement = "Button_SNR_WIKI";
+  window.LastMeasurement = MeasurementId::Snr;
   window.CropOrigin = QPoint(860, 440);
   window.CropWidth = 200;
   window.CropHeight = 200;

@@ -9,10 +9,10 @@
 #include <cmath>
 
 #include "base/tick_counter.h"
-#include "imaging/image_pane.h"
-#include "app/chart_window.h"
+#include "panes/image_pane.h"
+#include "app/sharpness/chart_window.h"
 #include "sharpness/mtf.h"
-#include "app/mtf_python_form.h"
+#include "app/sharpness/mtf_python_form.h"
 #include "sharpness/python_engine.h"
 #include "sharpness/slanted_edge.h"
 

@@ -9,11 +9,11 @@
 #include <chrono>
 #include <thread>
 
-#include "app/chart_window.h"
+#include "app/sharpness/chart_window.h"
 #include "base/tick_counter.h"
-#include "app/mtf_commands.h"
-#include "app/mtf_python_form.h"
-#include "imaging/image_pane.h"
+#include "app/sharpness/mtf_commands.h"
+#include "app/sharpness/mtf_python_form.h"
+#include "panes/image_pane.h"
 #include "sharpness/mtf.h"
 #include "sharpness/python_check.h"
 #include "sharpness/python_engine.h"

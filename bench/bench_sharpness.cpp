@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/chart_window.h"
+#include "app/sharpness/chart_window.h"
 #include "sharpness/sfr.h"
 #include "sharpness/slanted_edge.h"
 

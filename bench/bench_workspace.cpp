@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-#include "app/main_window.h"
-#include "imaging/image_pane.h"
-#include "imaging/pane_ops.h"
+#include "app/shell/main_window.h"
+#include "panes/image_pane.h"
+#include "panes/pane_ops.h"
 
 namespace {
 

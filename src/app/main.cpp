@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <csignal>
 
-#include "app/main_window.h"
-#include "app/mtf_commands.h"
+#include "app/shell/main_window.h"
+#include "app/sharpness/mtf_commands.h"
 #include "base/file_access.h"
 #include "base/settings_location.h"
 #include "base/error.h"

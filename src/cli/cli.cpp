@@ -7,7 +7,7 @@
 #include "base/file_access.h"
 #include "base/error.h"
 #include "imaging/image_file.h"
-#include "imaging/pane_ops.h"
+#include "imaging/buffer_ops.h"
 
 QString CliRequest::Option(const QString& name) const {
   const auto found = options.find(name);
@@ -153,12 +153,15 @@ void PrintResult(const CliRequest& request, const CliResult& result, QTextStream
 }
 
 // Runs a parsed command: an error of the measurement is its failure. Settings
-// the command cannot work with (SettingsError) are unusable input.
+// the command cannot work with (SettingsError) and bad usage or unreadable
+// input (CliUsageError) are passed on: they end the run with status 2.
 CliResult RunParsed(const CliCommand& command, const CliRequest& request) {
   CliResult result;
   try {
     result = command.run(request);
   } catch (const SettingsError&) {
+    throw;
+  } catch (const CliUsageError&) {
     throw;
   } catch (const SnipviewError& error) {
     result.ok = false;

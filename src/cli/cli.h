@@ -9,9 +9,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
+#include "base/error.h"
 #include "colour/colour_types.h"
 #include "imaging/pixel_buffer.h"
 
@@ -40,14 +40,9 @@ struct CliResult {
 };
 
 // Bad usage or an input that cannot be read: exit status 2, message on stderr.
-class CliUsageError : public std::runtime_error {
+class CliUsageError : public SnipviewError {
  public:
-  explicit CliUsageError(const QString& message)
-      : std::runtime_error(message.toStdString()), message_(message) {}
-  const QString& Message() const { return message_; }
-
- private:
-  QString message_;
+  using SnipviewError::SnipviewError;
 };
 
 struct CliCommand {

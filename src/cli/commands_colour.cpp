@@ -3,7 +3,7 @@
 
 #include "base/numbers.h"
 #include "cli/cli.h"
-#include "colour/colour_commands.h"
+#include "colour/colour_report.h"
 #include "colour/conversions.h"
 #include "colour/differences.h"
 
@@ -85,7 +85,7 @@ PixelBuffer PatchOf(const CliRequest& request) {
 CliResult Snr(const CliRequest& request) {
   const PixelBuffer patch = PatchOf(request);
   StringListLog log;
-  TCIE_Lab previous;  // a first measurement: nothing to compare with
+  std::optional<TCIE_Lab> previous;  // a first measurement: nothing to compare with
   const PatchColour m = LogSnrWiki(log, patch, previous);
   CliResult result;
   result.lines = log.Lines();

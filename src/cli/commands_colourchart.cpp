@@ -15,7 +15,7 @@
 #include "colourchart/reference_job.h"
 #include "colourchart/result_statistics.h"
 #include "imaging/image_file.h"
-#include "imaging/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "base/settings_location.h"
 
 namespace {

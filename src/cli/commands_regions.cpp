@@ -1,6 +1,6 @@
 #include "base/numbers.h"
 #include "cli/cli.h"
-#include "colour/colour_commands.h"
+#include "colour/colour_report.h"
 #include "base/error.h"
 #include "regions/grouping.h"
 #include "regions/grouping_report.h"

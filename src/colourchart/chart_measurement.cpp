@@ -5,12 +5,11 @@
 #include "base/error.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
-#include "colour/colour_commands.h"
+#include "colour/colour_report.h"
 #include "colour/conversions.h"
 #include "colour/differences.h"
 #include "colour/patch_stats.h"
-#include "imaging/image_pane.h"
-#include "imaging/pane_ops.h"
+#include "imaging/buffer_ops.h"
 
 namespace {
 
@@ -121,11 +120,6 @@ ChartBounds FindChartBounds(const PixelBuffer& picture) {
   bounds.left = FirstDrop(0, 2, [&](int x) { return x <= a; }, column, bounds.left);
   bounds.right = FirstDrop(W - 1, -2, [&](int x) { return x >= 4 * a; }, column, bounds.right);
   return bounds;
-}
-
-ChartBounds FindChartBounds(ImagePane& pane) {
-  NormalizeTo24Bit(pane);
-  return FindChartBounds(pane.Buffer());
 }
 
 QString ChartPositionLine(const ChartBounds& b) {
@@ -271,17 +265,4 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QS
   }
   log.SelectLast();
   return m;
-}
-
-void DrawPatchMarks(ImagePane& maskPane, const ChartPatch& p, int cellWidth, int cellHeight) {
-  if (p.reference)
-    DrawRect(maskPane, p.x1 - 10, p.y1 - 10, p.x2 + 10, p.y2 + 10, p.frameColour, cellWidth / 15);
-  DrawRect(maskPane, p.x1, p.y1, p.x2, p.y2, p.markColour, 2);
-  if (!p.e00 || !p.c00) return;
-  PaneCanvas& canvas = maskPane.Canvas();
-  canvas.pen.color = p.markColour;
-  canvas.brush.style = BrushStyle::Clear;
-  if (cellWidth / 20 > 0) canvas.font.setPointSize(cellWidth / 20);
-  canvas.TextOut(p.x1 + 5, p.y1, Fmt("E00 = %3.2f ", *p.e00));
-  canvas.TextOut(p.x1 + 5, p.y1 + cellHeight / 10, Fmt("C00 = %3.2f  ", *p.c00));
 }

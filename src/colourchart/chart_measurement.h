@@ -10,7 +10,6 @@
 #include "colourchart/chart_reference.h"
 #include "imaging/pixel_buffer.h"
 
-class ImagePane;
 
 // ---- locating the chart
 
@@ -30,8 +29,6 @@ struct ChartBounds {
 // an edge without such a drop stays at the picture's border, so a picture
 // without any gives (0, 0, W - 1, H - 1).
 ChartBounds FindChartBounds(const PixelBuffer& picture);
-// The same on a pane, whose buffer is made 24-bit first.
-ChartBounds FindChartBounds(ImagePane& pane);
 // "position:[%3d,%3d],[%3d,%3d]" with left, top, right, bottom.
 QString ChartPositionLine(const ChartBounds& bounds);
 
@@ -122,8 +119,3 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QS
 inline const QString kNoResultFileName =
     QStringLiteral("file name: none (no image file opened), the delta color result is not saved");
 
-// The marks of a measured patch on the mask pane: a frame 10 pixels outside
-// the sampling box in the reference colour (only with a reference), the box
-// itself, and the E00 and C00 figures (only when compared) in the marking
-// colour.
-void DrawPatchMarks(ImagePane& maskPane, const ChartPatch& patch, int cellWidth, int cellHeight);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include "base/result_log.h"
 #include "colour/colour_types.h"
 #include "imaging/pixel_buffer.h"
 
-class ImagePane;
 
 // The ColorChecker reference: the chart layouts and the reference colour of
 // every patch, kept in INI sections of the settings file. Nothing is built
@@ -76,7 +76,6 @@ RefChartGeometry ReadRefChartGeometry(const QString& file, const QString& sectio
 // the buffer is then black. Throws as ReadRefChartGeometry does (the buffer
 // black).
 bool DrawRefChart(PixelBuffer& buffer, const QString& file, const QString& section, ResultLog& log);
-bool DrawRefChart(ImagePane& pane, const QString& file, const QString& section, ResultLog& log);
 
 // The layout of "color checker0" as the measurement and the overlay read it:
 // each key through ReadRefString (one "%s =%s" line each), then converted,
@@ -98,10 +97,6 @@ enum class ChartLayoutUse { Measurement, Overlay };
 // than 0 and at most 0.5, the offsets 0..0.45.
 ChartLayout ReadChartLayout(const QString& file, ResultLog& log, ChartLayoutUse use);
 
-// The sampling-box overlay ("draw X-Rite ColorChecker"): resets the mask
-// pane over the main pane, reads the layout of "color checker0", divides the
-// main image into its cells without margins and draws around every sampling
-// box a frame in the patch's reference colour (its L*a*b* reference, or its
-// sRGB where that is missing) with its R, G, B and grey. Throws as
-// ReadChartLayout does.
-void DrawChartOverlay(const ImagePane& mainPane, ImagePane& maskPane, const QString& file, ResultLog& log);
+// Sets the font's point size when |size| is positive; a zero or negative
+// size (a small chart's cell) leaves the font as it is.
+void SetFontSize(QFont& font, int size);

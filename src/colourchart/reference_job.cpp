@@ -7,7 +7,7 @@
 #include "base/ini_file.h"
 #include "base/numbers.h"
 #include "imaging/image_file.h"
-#include "imaging/image_pane.h"
+#include "imaging/buffer_ops.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "base/tick_counter.h"
 #include "geometry/point_geometry.h"
 #include "imaging/buffer_ops.h"
-#include "imaging/pane_ops.h"
+#include "imaging/buffer_ops.h"
 
 namespace {
 

@@ -1,12 +1,18 @@
 #include "imaging/buffer_ops.h"
 
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRect>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "base/error.h"
 #include "base/tick_counter.h"
+#include "imaging/image_file.h"
 #include "imaging/row_kernel.h"
 
 namespace {
@@ -277,4 +283,57 @@ ColorRangeScan ColorRangeCenterOffset(const PixelBuffer& buffer, int lo1, int lo
   return {QPoint(static_cast<int>(sums.sx / sums.count - buffer.width() / 2),
                  static_cast<int>(sums.sy / sums.count - buffer.height() / 2)),
           sums.count};
+}
+
+namespace {
+
+// A buffer for a crop of |width| x |height| pixels; throws when it cannot be
+// had rather than handing on a null image.
+PixelBuffer NewCropBuffer(int64_t width, int64_t height) {
+  PixelBuffer crop;
+  if (width <= std::numeric_limits<int>::max() && height <= std::numeric_limits<int>::max())
+    crop = NewPixelBuffer(static_cast<int>(width), static_cast<int>(height));
+  if (crop.isNull())
+    throw SnipviewError(QStringLiteral("Cannot make an image of %1 x %2 pixels: not enough memory")
+                            .arg(width)
+                            .arg(height));
+  return crop;
+}
+
+}  // namespace
+
+int64_t CropSpan(int a, int b) { return int64_t{std::max(a, b)} - std::min(a, b); }
+
+void CropInto(const PixelBuffer& from, int x1, int y1, int x2, int y2, PixelBuffer& crop) {
+  const QRect area(QPoint(std::min(x1, x2), std::min(y1, y2)), crop.size());
+  const QRect inside = area & from.rect();
+  if (inside != area) crop.fill(Qt::black);
+  if (inside.isEmpty()) return;
+  const size_t rowBytes = static_cast<size_t>(inside.width()) * sizeof(RGBTriple);
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    std::memcpy(Row(crop, y - area.top()) + (inside.left() - area.left()), Row(from, y) + inside.left(),
+                rowBytes);
+  }
+}
+
+PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2) {
+  const int64_t width = CropSpan(x1, x2);
+  const int64_t height = CropSpan(y1, y2);
+  if (width < 1 || height < 1) return {};
+  PixelBuffer crop = NewCropBuffer(width, height);
+  CropInto(ToPixelBuffer(source), x1, y1, x2, y2, crop);
+  return crop;
+}
+
+void DrawTextOnBuffer(PixelBuffer& buffer, int x, int y, const QString& text, const QFont& font,
+                      PackedColor colour, std::optional<PackedColor> background) {
+  if (buffer.isNull()) return;
+  const QFontMetrics metrics(font);
+  const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
+  QPainter p(&buffer);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setFont(font);
+  if (background) p.fillRect(box, ToQColor(*background));
+  p.setPen(ToQColor(colour));
+  p.drawText(QPoint(x, y + metrics.ascent()), text);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QFont>
 #include <QPoint>
+#include <QString>
+#include <cstdint>
+#include <optional>
 
 #include "imaging/pixel_buffer.h"
 
@@ -55,3 +59,20 @@ ColorRangeScan ColorRangeCentroid(const PixelBuffer& buffer, int rMin, int gMin,
 // the point (0, 0), which callers must treat as "nothing found".
 ColorRangeScan ColorRangeCenterOffset(const PixelBuffer& buffer, int lo1, int lo2,
                                       int lo3, int hi1, int hi2, int hi3);
+
+// The rectangle of |source| between two corners given in either order,
+// columns left..right-1 and rows top..bottom-1, copied 1:1. Pixels that lie
+// outside the source come out black. An empty rectangle gives a null image;
+// one too large to be allocated throws SnipviewError.
+PixelBuffer CropBuffer(const PixelBuffer& source, int x1, int y1, int x2, int y2);
+// The width of the span between two coordinates given in either order.
+int64_t CropSpan(int a, int b);
+// Copies the rectangle of |from| that starts at the smaller corner and has
+// the size of |crop| into |crop|; pixels outside |from| become black.
+void CropInto(const PixelBuffer& from, int x1, int y1, int x2, int y2, PixelBuffer& crop);
+
+// Text with its top-left corner at (x, y) on a buffer, in |colour|; with a
+// background colour the text's box is filled with it first. This is how a
+// pane's surface writes text (PaneCanvas::TextOut).
+void DrawTextOnBuffer(PixelBuffer& buffer, int x, int y, const QString& text, const QFont& font,
+                      PackedColor colour, std::optional<PackedColor> background);

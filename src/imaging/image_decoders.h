@@ -2,8 +2,8 @@
 
 #include <QIODevice>
 #include <QString>
-#include <stdexcept>
 
+#include "base/error.h"
 #include "imaging/pixel_buffer.h"
 
 // Decoders that write straight into a 24-bit pixel buffer, with no picture
@@ -11,11 +11,11 @@
 // itself. Each refuses a damaged file (premature end, corrupt data) with the
 // codec's message instead of showing what it decoded so far.
 
-// A file that cannot be decoded; what() is the reason.
-class DecodeError : public std::runtime_error {
+// A file that cannot be decoded; the message is the reason.
+class DecodeError : public SnipviewError {
  public:
-  explicit DecodeError(const QString& reason) : std::runtime_error(reason.toStdString()) {}
-  QString Reason() const { return QString::fromStdString(what()); }
+  using SnipviewError::SnipviewError;
+  const QString& Reason() const { return Message(); }
 };
 
 // Throws DecodeError naming the size and the limit when W x H is above the

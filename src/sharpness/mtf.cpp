@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/numbers.h"
-#include "imaging/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "sharpness/edge_geometry.h"
 #include "sharpness/python_engine.h"
 

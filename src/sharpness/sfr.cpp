@@ -8,8 +8,7 @@
 
 #include "base/numbers.h"
 #include "base/tick_counter.h"
-#include "imaging/image_pane.h"
-#include "imaging/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "sharpness/edge_geometry.h"
 
 namespace {
@@ -260,15 +259,6 @@ bool SFR_edge_rise(PixelBuffer& crop, ChartSeriesSink& chart, ResultLog& log,
   return true;
 }
 
-bool SFR_edge_rise(ImagePane& cropPane, ChartSeriesSink& chart, ResultLog& log,
-                   int unchangedPassLimit, double& slope, double& rise, double& seconds,
-                   SfrDetails* details) {
-  const bool ok = SFR_edge_rise(cropPane.Buffer(), chart, log, unchangedPassLimit, slope, rise,
-                                seconds, details);
-  cropPane.Changed();
-  cropPane.SetDisplayedSize(cropPane.BufferWidth(), cropPane.BufferHeight());
-  return ok;
-}
 
 SfrCommandResult RunSfrCommand(PixelBuffer& crop, QSize mainImage, ChartSeriesSink& chart,
                                ResultLog& log) {
@@ -293,13 +283,5 @@ SfrCommandResult RunSfrCommand(PixelBuffer& crop, QSize mainImage, ChartSeriesSi
   log.Append(Fmt("Calt time:%3.2fsec", result.seconds));
   log.SelectLast();
   log.Append("-------------------------------");
-  return result;
-}
-
-SfrCommandResult RunSfrCommand(ImagePane& cropPane, QSize mainImage, ChartSeriesSink& chart,
-                               ResultLog& log) {
-  SfrCommandResult result = RunSfrCommand(cropPane.Buffer(), mainImage, chart, log);
-  cropPane.Changed();
-  cropPane.SetDisplayedSize(cropPane.BufferWidth(), cropPane.BufferHeight());
   return result;
 }

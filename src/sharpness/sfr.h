@@ -8,8 +8,6 @@
 #include "imaging/pixel_buffer.h"
 #include "sharpness/chart_series_sink.h"
 
-class ImagePane;
-
 // Slanted-edge SFR: the 10-90 % rise of one dark-to-bright edge.
 //
 // The measurement works on the crop region in place. After a run that gets
@@ -35,12 +33,6 @@ struct SfrDetails {
 // |unchangedPassLimit| ends the smoothing once that many passes (plus one)
 // left the count of direction changes as it was.
 bool SFR_edge_rise(PixelBuffer& crop, ChartSeriesSink& chart, ResultLog& log,
-                   int unchangedPassLimit, double& slope, double& rise, double& seconds,
-                   SfrDetails* details = nullptr);
-
-// The same on the crop pane's buffer; the pane's displayed size then
-// follows its (possibly turned and narrowed) buffer.
-bool SFR_edge_rise(ImagePane& cropPane, ChartSeriesSink& chart, ResultLog& log,
                    int unchangedPassLimit, double& slope, double& rise, double& seconds,
                    SfrDetails* details = nullptr);
 
@@ -79,6 +71,4 @@ struct SfrCommandResult {
 // whole main image, whose height gives the "per PH" figure. The window and
 // the command-line tool both print through this function.
 SfrCommandResult RunSfrCommand(PixelBuffer& crop, QSize mainImage, ChartSeriesSink& chart,
-                               ResultLog& log);
-SfrCommandResult RunSfrCommand(ImagePane& cropPane, QSize mainImage, ChartSeriesSink& chart,
                                ResultLog& log);

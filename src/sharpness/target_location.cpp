@@ -9,9 +9,9 @@
 
 #include "base/numbers.h"
 #include "base/tick_counter.h"
-#include "colour/colour_commands.h"
+#include "colour/colour_report.h"
 #include "imaging/buffer_ops.h"
-#include "imaging/pane_ops.h"
+#include "imaging/buffer_ops.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "imaging/image_file.h"
-#include "imaging/image_pane.h"
-#include "imaging/pane_ops.h"
+#include "panes/image_pane.h"
+#include "panes/pane_ops.h"
 
 namespace {
 

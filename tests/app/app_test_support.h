@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/main_window.h"
+#include "app/shell/main_window.h"
 #include "test_support.h"
 
 // Answers the main window's questions from a script and records what it

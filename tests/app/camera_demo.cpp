@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QDir>
 
-#include "app/camera_commands.h"
-#include "app/main_window.h"
+#include "app/camera/camera_commands.h"
+#include "app/shell/main_window.h"
 #include "camera/camera_stand_in.h"
 
 int main(int argc, char** argv) {

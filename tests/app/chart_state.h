@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <array>
 
-#include "app/chart_window.h"
+#include "app/sharpness/chart_window.h"
 
 // What the chart window shows after a measurement: the series that are
 // active and the ticks of its five boxes.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
-#include "imaging/image_pane.h"
-#include "imaging/pane_ops.h"
+#include "panes/image_pane.h"
+#include "panes/pane_ops.h"
 #include "sharpness/slanted_edge.h"
 
 // A main window showing a 400 x 300 grey picture at zoom 1 with a blurred

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_test_support.h"
-#include "imaging/pane_ops.h"
+#include "panes/pane_ops.h"
 #include "sharpness/chromatic_aberration.h"
 #include "sharpness/target_location.h"
 

@@ -11,9 +11,8 @@
 #include "base/error.h"
 #include "base/ini_file.h"
 #include "base/numbers.h"
-#include "colour/colour_commands.h"
+#include "colour/colour_report.h"
 #include "colourchart/default_settings.h"
-#include "imaging/image_pane.h"
 #include "test_support.h"
 
 namespace {
@@ -402,41 +401,6 @@ TEST_F(MeasurementTest, ExistingResultFileKeepsItsOtherSections) {
   EXPECT_EQ(result.ReadString("Notes", "shift", ""), "night");
   EXPECT_EQ(result.ReadString("Delta E00", "Delta E00( 1)", ""), Fmt("%3.3f", *m.patches[0].e00));
   EXPECT_EQ(result.ReadSection("Color Info").size(), 72);
-}
-
-// ---------------------------------------------------------------- marks
-
-TEST(PatchMarks, FrameAndFiguresOnlyWhereThePatchWasCompared) {
-  for (const bool compared : {true, false}) {
-    ImagePane mask;
-    mask.SetBuffer(Uniform(300, 300, Qt::white));
-    ChartPatch p;
-    p.x1 = 100;
-    p.y1 = 100;
-    p.x2 = 200;
-    p.y2 = 200;
-    p.frameColour = PackColor(0, 0, 200);
-    p.markColour = PackColor(200, 0, 0);
-    if (compared) {
-      p.reference = TCIE_Lab{50, 0, 0};
-      p.e00 = 1.5f;
-      p.c00 = 1.25f;
-    }
-    DrawPatchMarks(mask, p, 150, 150);
-    // The frame 10 pixels outside with a pen of 150 div 15 = 10, the box with 2.
-    const PackedColor frame = compared ? p.frameColour : clWhite;
-    EXPECT_EQ(mask.Canvas().Pixel(90, 150), frame);
-    EXPECT_EQ(mask.Canvas().Pixel(86, 150), frame);
-    EXPECT_EQ(mask.Canvas().Pixel(100, 150), p.markColour);
-    EXPECT_EQ(mask.Canvas().Pixel(150, 150), clWhite);
-    int textPixels = 0;
-    for (int y = 102; y < 116; ++y)
-      for (int x = 105; x < 190; ++x) textPixels += mask.Canvas().Pixel(x, y) != clWhite;
-    if (compared)
-      EXPECT_GT(textPixels, 20);
-    else
-      EXPECT_EQ(textPixels, 0);
-  }
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 
 #include "base/error.h"
 #include "colour/conversions.h"
-#include "imaging/image_pane.h"
-#include "imaging/pane_ops.h"
+#include "panes/image_pane.h"
+#include "panes/pane_ops.h"
 #include "test_support.h"
 
 namespace {
@@ -290,36 +290,6 @@ TEST_F(RefChartTest, AnUnreadableSettingsFileIsAnError) {
   const auto error = ErrorMessageOf([&] { DrawRefChart(chart, settings, kColorChecker0, log); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->rfind("Cannot read the settings file \"" + settings.toStdString() + "\": ", 0), 0u) << *error;
-}
-
-// ---------------------------------------------------------------- overlay
-
-TEST(ChartOverlay, FramesEverySamplingBoxInItsReferenceColour) {
-  TempFolder folder;
-  // Patch 1 has both references; patch 2 has no colour keys and keeps
-  // patch 1's colour for its text; patch 7 has no L*a*b*.
-  const QString settings = folder.WriteFile("s.ini",
-                                            "[color checker0]\ncolor X=6\ncolor Y=2\nborder=0.25\n"
-                                            "1_R=20\n1_G=20\n1_B=20\n7_R=250\n7_G=250\n7_B=250\n"
-                                            "[X_rate_Color_Lab_Standard]\nL1=53.233\na1=80.109\nb1=67.22\n");
-  ImagePane main;
-  main.SetBuffer(NewPixelBuffer(600, 200));
-  main.Buffer().fill(Qt::gray);
-  ImagePane mask;
-  StringListLog log;
-  DrawChartOverlay(main, mask, settings, log);
-
-  const QStringList lines = log.Lines();
-  EXPECT_EQ(lines.mid(0, 5), (QStringList{"color X =6", "color Y =2", "border =0.25", "", ""}));
-  EXPECT_EQ(lines.mid(5, 2), (QStringList{"ref_RGB_1=      20,    20,     20", "ref_Lab_1 =  53.23, 80.11, 67.22"}));
-  EXPECT_EQ(lines.size(), 4 + 12 + 3);  // 12 empty lines, three reference lines
-  ASSERT_EQ(mask.Buffer().size(), QSize(600, 200));
-  // Cells 100 x 100; patch 1's box (25, 25)-(75, 75), its frame 10 pixels
-  // further out with a pen of 100 div 15 = 6 in the colour of L*a*b* 1 (red).
-  EXPECT_EQ(mask.Canvas().Pixel(15, 50), LabToColor({53.233f, 80.109f, 67.22f}));
-  EXPECT_EQ(mask.Canvas().Pixel(50, 50), clWhite);
-  // Patch 7 (row 1, column 0) has no L*a*b*: its frame takes its sRGB.
-  EXPECT_EQ(mask.Canvas().Pixel(15, 150), LabToColor(RgbToLab(TRGBGray_double{250, 250, 250, 0})));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "imaging/buffer_ops.h"
-#include "imaging/image_pane.h"
 #include "sharpness/slanted_edge.h"
 #include "test_support.h"
 
@@ -269,25 +268,6 @@ TEST(SfrEdgeRise, BadRegionsFailWithTheirMessage) {
     EXPECT_EQ(run->seconds, 0);
     EXPECT_EQ(run->crop, c.cropAfter);
   }
-}
-
-TEST(SfrEdgeRise, ThePaneShowsItsBufferAtActualSizeAfterARun) {
-  ImagePane pane;
-  pane.SetStretch(true);
-  pane.SetBuffer(SlantedEdge(Edge(10, 1.0, BrightSide::Bottom)));
-  pane.SetDisplayedSize(300, 300);
-  StringListLog log;
-  ChartSeriesRecord chart;
-  double slope = 0, rise = 0, seconds = 0;
-  ASSERT_TRUE(SFR_edge_rise(pane, chart, log, 1, slope, rise, seconds));
-  EXPECT_EQ(pane.Buffer().size(), QSize(36, 99));
-  EXPECT_EQ(pane.size(), QSize(36, 99));
-
-  // Also when the size check fails at once.
-  pane.SetBuffer(Filled(9, 9, 0));
-  pane.SetDisplayedSize(300, 300);
-  EXPECT_FALSE(SFR_edge_rise(pane, chart, log, 1, slope, rise, seconds));
-  EXPECT_EQ(pane.size(), QSize(9, 9));
 }
 
 // ---------------------------------------------------------------- smoothing

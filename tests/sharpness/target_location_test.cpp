@@ -5,7 +5,7 @@
 #include <random>
 
 #include "colour/patch_stats.h"
-#include "imaging/pane_ops.h"
+#include "panes/pane_ops.h"
 
 namespace {
 
