@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -43,13 +44,13 @@ PixelBuffer MakeFrame() {
   return buffer;
 }
 
-// The three files, written once per run.
+// The three files, written once per run into a folder that is removed with
+// everything in it when the program ends.
 QString FrameFile(const char* extension) {
-  static const QString folder = QDir::tempPath() + "/snipview-bench-" + QString::number(getpid());
-  const QString path = folder + "/frame." + extension;
+  static const QTemporaryDir folder(QDir::tempPath() + "/snipview-bench-XXXXXX");
+  const QString path = folder.filePath(QStringLiteral("frame.") + extension);
   if (!QFile::exists(path)) {
     static const PixelBuffer frame = MakeFrame();
-    QDir().mkpath(folder);
     WritePixelBuffer(path, frame, 95);
   }
   return path;

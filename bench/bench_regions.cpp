@@ -34,8 +34,9 @@ void BM_SquareMergeGrouping(benchmark::State& state) {
   state.counters["groups"] = static_cast<double>(groups);
 }
 // Half-size 12 (the default) joins neighbouring blobs; 2 keeps nearly all
-// of them apart, so the merge meets about 2,000 boxes.
-BENCHMARK(BM_SquareMergeGrouping)->Arg(12)->Arg(2)->Unit(benchmark::kMillisecond);
+// of them apart, so the merge meets about 2,000 boxes; with 1 every pixel
+// starts a box (about 100,000) and the merge does all the joining.
+BENCHMARK(BM_SquareMergeGrouping)->Arg(12)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_SquareMergeScan(benchmark::State& state) {
   const PixelBuffer frame = BlobFrame();

@@ -26,6 +26,8 @@ PACKAGES=(
   # with videobox), gst-inspect-1.0 and gst-launch-1.0 for trying a camera by
   # hand, and USB plug events (udev)
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # the time written over the demonstration camera's picture (timeoverlay)
+  gstreamer1.0-x
   gstreamer1.0-tools libudev-dev
   # a font for text drawn on images without a desktop, and one with the
   # Chinese captions of the camera window

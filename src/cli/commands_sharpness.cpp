@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <array>
 
 #include "cli/cli.h"
@@ -174,7 +175,10 @@ CliResult ChromaticAberrationCommand(const CliRequest& request) {
   const PixelBuffer image = ReadInputImage(request.arguments.at(0));
   PixelBuffer region = CropPaneOf(request, image);
   StringListLog log;
-  const ChromaticAberration ca = RunChromaticAberration(region, log);
+  const QString bitmapFolder = request.Option("--bitmaps");
+  if (request.HasOption("--bitmaps") && !QFileInfo(bitmapFolder).isDir())
+    throw CliUsageError("--bitmaps needs an existing folder, got \"" + bitmapFolder + "\"");
+  const ChromaticAberration ca = RunChromaticAberration(region, log, bitmapFolder);
   CliResult result;
   result.ok = ca.Ok();
   result.lines = log.Lines();
@@ -200,7 +204,9 @@ std::vector<CliCommand> SharpnessCliCommands() {
        IdenMark},
       {"peak-edges", "[--threshold R,G,B] IMAGE", "pixels of the whole image with a step above the thresholds", 1, 1,
        {}, {"--threshold"}, PeakEdgesCommand},
-      {"chromatic-aberration", "IMAGE", "shifts of the red, green and blue edges from the full-colour edge", 1, 1, {},
-       {}, ChromaticAberrationCommand},
+      {"chromatic-aberration", "[--bitmaps FOLDER] IMAGE",
+       "shifts of the red, green and blue edges from the full-colour edge (--bitmaps: writes old.bmp, R.bmp, G.bmp, "
+       "B.bmp there)",
+       1, 1, {}, {"--bitmaps"}, ChromaticAberrationCommand},
   };
 }

@@ -165,18 +165,34 @@ void Fold(MergeRow& into, const MergeRow& from) {
 // Each row i takes in, one after the other, the later rows that overlap its
 // box as it grows; a row that did not overlap the smaller box is not looked
 // at again, and no row is compared with the rows before it.
+//
+// The rows come in the order of their first pixel, row by row, so their
+// box tops never decrease, and folding keeps the top of the row that takes
+// in. Once a later row starts at or below the bottom of row i, none after
+// it can overlap row i either, and the box stops growing: the walk ends
+// there. Folded rows are unlinked from a list of the rows still standing,
+// so a fold costs nothing however many rows there are.
 void MergeOverlapping(std::vector<MergeRow>& rows) {
-  for (size_t i = 0; i + 1 < rows.size(); ++i) {
-    size_t j = i + 1;
-    while (j < rows.size()) {
+  const size_t count = rows.size();
+  std::vector<size_t> next(count);
+  for (size_t k = 0; k < count; ++k) next[k] = k + 1;
+  std::vector<bool> folded(count, false);
+  for (size_t i = 0; i < count; i = next[i]) {
+    size_t previous = i;
+    for (size_t j = next[i]; j < count && rows[j].top < rows[i].bottom; j = next[j]) {
       if (!Overlap(rows[i], rows[j])) {
-        ++j;
+        previous = j;
         continue;
       }
       Fold(rows[i], rows[j]);
-      rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(j));
+      folded[j] = true;
+      next[previous] = next[j];
     }
   }
+  size_t kept = 0;
+  for (size_t k = 0; k < count; ++k)
+    if (!folded[k]) rows[kept++] = rows[k];
+  rows.resize(kept);
 }
 
 TColor_group_Array SquareRows(const std::vector<MergeRow>& rows, int A) {
@@ -227,7 +243,7 @@ std::vector<SquareGroup> SquareMergeScan(const PixelBuffer& buffer, const ColorR
 
 TColor_group_Array SquareMergeGrouping(const PixelBuffer& buffer, const ColorRange& range, int d, int wx,
                                        int wy, int A) {
-  std::vector<MergeRow> rows = MergeRows(SquareMergeScan(buffer, range, std::max(d, kMinSquareHalfSize)), wx, wy);
+  std::vector<MergeRow> rows = MergeRows(SquareMergeScan(buffer, range, d), wx, wy);
   MergeOverlapping(rows);
   TColor_group_Array table = SquareRows(rows, A);
   SortOnWeight(table, kSquareWeight);

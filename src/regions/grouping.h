@@ -49,14 +49,10 @@ struct SquareGroup {
 // are indexed by a grid of cells, so a pixel tests only the boxes near it.
 std::vector<SquareGroup> SquareMergeScan(const PixelBuffer& buffer, const ColorRange& range, int d);
 
-// The smallest half-size of the square merge. With 1 the square of a pixel
-// holds no neighbour below or to the right, so every pixel would be its own
-// group and the merge would compare all of them with each other.
-constexpr int kMinSquareHalfSize = 2;
-
-// The square merge: SquareMergeScan with the half-size d (at least
-// kMinSquareHalfSize), then overlapping boxes folded together in the order
-// of the groups, rows with fewer than A pixels dropped, every value rounded
+// The square merge: SquareMergeScan with the half-size d, then overlapping
+// boxes folded together in the order of the groups (with d = 1 the square
+// of a pixel holds no later pixel, so every pixel starts a group and the
+// fold does the joining), rows with fewer than A pixels dropped, every value rounded
 // and the rows sorted on the weight cx * wx + cy * wy. 11 columns (SquareColumn).
 TColor_group_Array SquareMergeGrouping(const PixelBuffer& buffer, const ColorRange& range, int d, int wx,
                                        int wy, int A);

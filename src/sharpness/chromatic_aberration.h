@@ -29,8 +29,13 @@ struct ChromaticAberration {
 // Turns |region| as the SFR does (bright side right; "Array at least
 // 10*10" and "not a valid MTF pattern" stop it) and fits the edge on the
 // luminance and on each channel copied into all three. The region ends
-// turned, not narrowed. The channel images are kept in memory only.
-ChromaticAberration MeasureChromaticAberration(PixelBuffer& region, ResultLog& log);
+// turned, not narrowed. With a |bitmapFolder| the turned region and the
+// three channel images are written there as the bitmaps "old.bmp", "R.bmp",
+// "G.bmp" and "B.bmp" (each written whole, replacing the file of an earlier
+// run); a bitmap that cannot be written gets a log line with the reason and
+// the measurement goes on.
+ChromaticAberration MeasureChromaticAberration(PixelBuffer& region, ResultLog& log,
+                                               const QString& bitmapFolder = {});
 
 // The command's result line: "R:%1.3f, G:%1.3f, B:%1.3f (t:%1.3f)" with the
 // shifts and the seconds, or a failure line without figures.
@@ -38,4 +43,5 @@ QString ChromaticAberrationLine(const ChromaticAberration& ca);
 
 // The whole command on |region|: the measurement's messages, then its
 // result line, to |log|.
-ChromaticAberration RunChromaticAberration(PixelBuffer& region, ResultLog& log);
+ChromaticAberration RunChromaticAberration(PixelBuffer& region, ResultLog& log,
+                                           const QString& bitmapFolder = {});

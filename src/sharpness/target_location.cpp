@@ -252,20 +252,12 @@ SfrBoxCenter FindSfrBoxCenter(const PixelBuffer& source, int threshold, int x0, 
   return box;
 }
 
-QPoint ClampCropCorner(QPoint corner, QSize size, QSize imageSize) {
-  const int x = std::max(0, std::min(corner.x(), imageSize.width() - size.width()));
-  const int y = std::max(0, std::min(corner.y(), imageSize.height() - size.height()));
-  return QPoint(x, y);
-}
-
 QuietWindow SearchIdenMark(const PixelBuffer& image, QRect cropArea, ResultLog& log) {
   QuietWindow found = FindQuietestWindow(image, cropArea.left(), cropArea.top(), cropArea.left() + cropArea.width(),
                                          cropArea.top() + cropArea.height(), log);
   if (!found.ok) return found;
-  // The chosen window may reach past the image; the crop area stays inside.
-  found.corner = ClampCropCorner(found.corner, found.size, image.size());
-  found.centre = found.corner + QPoint(found.size.width() / 2, found.size.height() / 2);
-  found.window = CopyWindow(image, found.corner, found.size);
+  // The crop area moves to the corner the search chose, even where that
+  // window reaches past the image (its pixels there are black).
   log.Append(Fmt("left-top[%3d %3d]", found.corner.x(), found.corner.y()));
   log.Append(Fmt("center  [%3d %3d]", found.centre.x(), found.centre.y()));
   return found;

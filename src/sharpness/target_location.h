@@ -58,12 +58,9 @@ struct SfrBoxCenter {
 SfrBoxCenter FindSfrBoxCenter(const PixelBuffer& source, int threshold, int x0, int y0, int x1, int y1,
                               ResultLog& log);
 
-// The crop area of |size| moved to |corner|, kept inside an image of
-// |imageSize| (at the top-left when it is larger than the image).
-QPoint ClampCropCorner(QPoint corner, QSize size, QSize imageSize);
-
 // "Search_Iden_Mark": the window search over the crop area of the main
-// image; logs the new corner and centre. The corner is kept inside the image.
+// image; logs the new corner and centre. The corner is the one the search
+// chose, which may lie past the image's border.
 QuietWindow SearchIdenMark(const PixelBuffer& image, QRect cropArea, ResultLog& log);
 
 // "Peak_Edge_Detection": every pixel of the whole image (but the last row

@@ -17,11 +17,7 @@ int main(int argc, char** argv) {
   options.recentFilesPath = folder.filePath("snipview.ReOpen");
   if (argc > 2) options.arguments << QString::fromLocal8Bit(argv[2]);
   TForm_Main window(options);
-  CaptureStandIn camera = HalfRedCamera();
-  camera.element = "videotestsrc is-live=true pattern=red ! video/x-raw,width=320,height=480 ! "
-                   "videobox right=-320 fill=blue ! videoconvert ! timeoverlay font-desc=\"Sans 24\"";
-  camera.deviceNames = {"Test Camera", "Test Camera"};
-  camera.caps = "video/x-raw,format=I420,width=640,height=480,framerate=30/1";
+  const CaptureStandIn camera = DemoCamera();
   window.findChild<CameraCommands*>(QString(), Qt::FindDirectChildrenOnly)->MakeCapture = [camera] {
     return std::make_unique<VideoCapture>(camera);
   };

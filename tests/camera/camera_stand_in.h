@@ -10,6 +10,16 @@ inline CaptureStandIn HalfRedCamera() {
           "video/x-raw,format=I420,width=160,height=60,framerate=30/1"};
 }
 
+// The camera of the demonstration program: 640 x 480, red on the left half,
+// blue on the right, with the running time written over it (the text needs
+// the pango plugin of gstreamer1.0-x).
+inline CaptureStandIn DemoCamera() {
+  return {"videotestsrc is-live=true pattern=red ! video/x-raw,width=320,height=480 ! "
+          "videobox right=-320 fill=blue ! videoconvert ! timeoverlay font-desc=\"Sans 24\"",
+          {"Test Camera", "Test Camera"},
+          "video/x-raw,format=I420,width=640,height=480,framerate=30/1"};
+}
+
 // A stand-in camera of the test pattern in two sizes.
 inline CaptureStandIn TwoSizeCamera() {
   return {"videotestsrc is-live=true",

@@ -125,6 +125,18 @@ TEST(VideoCaptureTest, TheStandInListsItsDevicesAndFormats) {
   EXPECT_TRUE(capture.DeviceNode("Test Camera", 0).isEmpty());
 }
 
+// The demonstration program's camera runs on a machine set up by the
+// install step (its time overlay comes from gstreamer1.0-x).
+TEST(VideoCaptureTest, TheDemonstrationCameraDeliversFrames) {
+  VideoCapture capture(DemoCamera());
+  const VideoFormatEntry format = capture.ListVideoFormats("Test Camera", 0)->at(0);
+  ASSERT_TRUE(capture.StartPreview({"Test Camera", 0}, format)) << capture.LastError().toStdString();
+  const std::optional<CapturedFrame> frame = FirstFrame(capture);
+  ASSERT_TRUE(frame) << capture.LastError().toStdString();
+  EXPECT_EQ(frame->width, 640);
+  EXPECT_EQ(frame->height, 480);
+}
+
 TEST(VideoCaptureTest, APreviewBuffersRgbFramesOfTheFormatsSize) {
   VideoCapture capture(HalfRedCamera());
   EXPECT_EQ(capture.GetGraphState(), GraphState::Stopped);

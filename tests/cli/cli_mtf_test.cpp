@@ -6,7 +6,7 @@
 #include "cli/cli.h"
 #include "cli_test_support.h"
 #include "imaging/image_file.h"
-#include "panes/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "sharpness/mtf.h"
 #include "sharpness/python_engine.h"
 #include "sharpness/slanted_edge.h"

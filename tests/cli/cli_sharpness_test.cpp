@@ -7,7 +7,7 @@
 
 #include "cli/cli.h"
 #include "imaging/image_file.h"
-#include "panes/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "sharpness/chart_series_sink.h"
 #include "sharpness/esfr.h"
 #include "sharpness/sfr.h"

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <nlohmann/json.hpp>
 
 #include "cli_test_support.h"
-#include "panes/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "sharpness/chromatic_aberration.h"
 #include "sharpness/target_location.h"
 
@@ -53,6 +55,20 @@ TEST_F(TargetCliTest, ChromaticAberrationPrintsTheShiftsOfTheWindowCommand) {
   const auto record = nlohmann::json::parse(json.out.toStdString());
   EXPECT_NEAR(record["values"]["shift_r"].get<double>(), *ca.shiftR, 1e-12);
   EXPECT_NEAR(record["values"]["shift_b"].get<double>(), 0.299 * 0.6 - 0.114 * 0.4 + 0.4, 0.1);
+}
+
+// --bitmaps writes the window's four bitmaps into an existing folder; a
+// folder that is not there is bad usage.
+TEST_F(TargetCliTest, ChromaticAberrationWritesTheBitmapsOnlyWhenAskedTo) {
+  TempFolder out;
+  ASSERT_EQ(RunTool({"chromatic-aberration", "--bitmaps", out.Path("."), "--crop", "150,60,100,100", imagePath_}).status,
+            0);
+  EXPECT_EQ(QDir(out.Path(".")).entryList({"*.bmp"}, QDir::Files, QDir::Name),
+            (QStringList{"B.bmp", "G.bmp", "R.bmp", "old.bmp"}));
+  const CliRun missing =
+      RunTool({"chromatic-aberration", "--bitmaps", out.Path("none"), "--crop", "150,60,100,100", imagePath_});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.err.contains("--bitmaps needs an existing folder")) << missing.err.toStdString();
 }
 
 TEST_F(TargetCliTest, ChromaticAberrationFailureHasNoFigures) {

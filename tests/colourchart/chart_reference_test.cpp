@@ -8,8 +8,7 @@
 
 #include "base/error.h"
 #include "colour/conversions.h"
-#include "panes/image_pane.h"
-#include "panes/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "test_support.h"
 
 namespace {

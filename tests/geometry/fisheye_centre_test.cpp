@@ -8,7 +8,7 @@
 #include "fisheye_chart.h"
 #include "imaging/buffer_ops.h"
 #include "imaging/image_ops.h"
-#include "panes/pane_ops.h"
+#include "imaging/buffer_ops.h"
 #include "regions/mask_filters.h"
 
 namespace {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
+#include "regions/group_table.h"
 #include "regions/grouping.h"
 #include "regions_fixtures.h"
 
@@ -143,15 +145,24 @@ TEST(SquareMerge, BoxesThatOnlyTouchStaySeparate) {
   EXPECT_EQ(SquareMergeGrouping(image, kBright, 2, 1, 1, 1).size(), 1u);
 }
 
-// With half-size 1 every pixel would be a group of its own and the merge
-// would compare them all with each other; the merge uses 2 instead.
-TEST(SquareMerge, AHalfSizeBelowTwoIsTakenAsTwo) {
+// With half-size 1 the square of a pixel holds no later pixel: every pixel
+// starts a group, and the fold alone joins them. A solid block becomes one
+// group; pixels two apart on a diagonal stay apart, as with any boxes that
+// only touch.
+TEST(SquareMerge, AHalfSizeOfOneJoinsThroughTheFold) {
   PixelBuffer image = BlackImage(400, 400);
   FillBlock(image, 50, 50, 300, 300, clWhite);
-  const TColor_group_Array two = SquareMergeGrouping(image, kBright, 2, 4, 1, 22);
-  ASSERT_EQ(two.size(), 1u);
-  EXPECT_EQ(two[0][kSquareCount], 90000);
-  for (int d : {1, 0, -3}) EXPECT_EQ(SquareMergeGrouping(image, kBright, d, 4, 1, 22), two) << "d " << d;
+  const TColor_group_Array block = SquareMergeGrouping(image, kBright, 1, 4, 1, 22);
+  ASSERT_EQ(block.size(), 1u);
+  EXPECT_EQ(block[0][kSquareCount], 90000);
+
+  PixelBuffer diagonal = BlackImage(20, 20);
+  SetPixel(diagonal, 5, 5, clWhite);
+  SetPixel(diagonal, 7, 7, clWhite);
+  SetPixel(diagonal, 12, 5, clWhite);
+  SetPixel(diagonal, 13, 6, clWhite);
+  EXPECT_EQ(SquareMergeGrouping(diagonal, kBright, 1, 1, 1, 1).size(), 3u);
+  EXPECT_EQ(SquareMergeGrouping(diagonal, kBright, 2, 1, 1, 1).size(), 2u);
 }
 
 // The indexed scan finds the same groups, in the same order, as testing
@@ -176,6 +187,83 @@ TEST(SquareMerge, IndexedScanMatchesThePlainScan) {
     for (int d : {2, 3, 7, 12, 40}) {
       EXPECT_EQ(SquareMergeScan(image, kBright, d), PlainSquareScan(image, kBright, d))
           << "round " << round << " d " << d;
+    }
+  }
+}
+
+// The whole square merge done the plain way, step by step as described:
+// the plain scan, the real-valued rows, the fold that erases each folded row
+// and compares the grown box with the row that moved into its place, the
+// count threshold, rounding and the sort on the weight.
+TColor_group_Array PlainSquareMerge(const PixelBuffer& image, const ColorRange& range, int d, int wx, int wy,
+                                    int A) {
+  struct Row {
+    double cx, cy, n, weight, r, g, b;
+    int left, top, right, bottom;
+  };
+  std::vector<Row> rows;
+  for (const SquareGroup& g : PlainSquareScan(image, range, d)) {
+    const double n = static_cast<double>(g.n);
+    rows.push_back({g.sumX / n, g.sumY / n, n, g.sumX / n * wx + g.sumY / n * wy, g.sumR / n, g.sumG / n,
+                    g.sumB / n, g.left, g.top, g.right, g.bottom});
+  }
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    size_t j = i + 1;
+    while (j < rows.size()) {
+      Row& a = rows[i];
+      const Row& b = rows[j];
+      if (!(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)) {
+        ++j;
+        continue;
+      }
+      const double n = a.n + b.n;
+      a.cx = (a.cx * a.n + b.cx * b.n) / n;
+      a.cy = (a.cy * a.n + b.cy * b.n) / n;
+      a.r = (a.r * a.n + b.r * b.n) / n;
+      a.g = (a.g * a.n + b.g * b.n) / n;
+      a.b = (a.b * a.n + b.b * b.n) / n;
+      a.n = n;
+      a.left = std::min(a.left, b.left);
+      a.top = std::min(a.top, b.top);
+      a.right = std::max(a.right, b.right);
+      a.bottom = std::max(a.bottom, b.bottom);
+      rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+  }
+  TColor_group_Array table;
+  const auto round = [](double v) { return static_cast<int32_t>(std::nearbyint(v)); };
+  for (const Row& m : rows)
+    if (m.n >= A)
+      table.push_back({round(m.cx), round(m.cy), round(m.n), round(m.weight), round(m.r), round(m.g), round(m.b),
+                       m.left, m.top, m.right, m.bottom});
+  SortRowsByColumn(table, 0, static_cast<int>(table.size()) - 1, kSquareWeight);
+  return table;
+}
+
+// The merge that walks a list of the rows still standing and stops at the
+// first row below the growing box gives the plain merge's table, at every
+// half-size down to 1 where every pixel starts a row.
+TEST(SquareMerge, FastMergeMatchesThePlainMerge) {
+  std::mt19937 random(77);
+  for (int round = 0; round < 10; ++round) {
+    const int width = 30 + static_cast<int>(random() % 150);
+    const int height = 30 + static_cast<int>(random() % 120);
+    PixelBuffer image = BlackImage(width, height);
+    const int blobs = static_cast<int>(random() % 25);
+    for (int b = 0; b < blobs; ++b) {
+      const int w = 1 + static_cast<int>(random() % 12), h = 1 + static_cast<int>(random() % 12);
+      const int x = static_cast<int>(random() % (width - w)), y = static_cast<int>(random() % (height - h));
+      FillBlock(image, x, y, w, h, PackColor(200, 180 + static_cast<int>(random() % 70), 220));
+    }
+    const int noise = static_cast<int>(random() % 400);
+    for (int i = 0; i < noise; ++i)
+      SetPixel(image, static_cast<int>(random() % width), static_cast<int>(random() % height),
+               PackColor(160 + static_cast<int>(random() % 90), 200, 200));
+    for (int d : {1, 2, 3, 7, 12}) {
+      for (int A : {1, 5}) {
+        EXPECT_EQ(SquareMergeGrouping(image, kBright, d, 4, 1, A), PlainSquareMerge(image, kBright, d, 4, 1, A))
+            << "round " << round << " d " << d << " A " << A;
+      }
     }
   }
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/buffer_ops.h"
+#include "imaging/image_file.h"
 #include "sharpness/slanted_edge.h"
+#include "test_support.h"
 
 namespace {
 
@@ -52,6 +55,34 @@ TEST(ChromaticAberration, FringesOfKnownShiftOnEverySide) {
     EXPECT_NEAR(*ca.shiftB, ExpectedShift(r, g, b, b), 0.1);
     EXPECT_TRUE(log.Lines().isEmpty());
   }
+}
+
+// The turned region and each channel copied into all three channels go to
+// the bitmap folder; a folder that cannot be written costs a line per
+// bitmap, never the figures.
+TEST(ChromaticAberration, WritesTheTurnedRegionAndTheChannelBitmaps) {
+  TempFolder folder;
+  PixelBuffer region = FringedEdge(Edge(BrightSide::Left), 0.6, 0.0, -0.4);
+  StringListLog log;
+  ASSERT_TRUE(MeasureChromaticAberration(region, log, folder.Path(".")).Ok());
+  EXPECT_TRUE(log.Lines().isEmpty());
+  EXPECT_EQ(ReadPixelBuffer(folder.Path("old.bmp")), region);
+  const struct {
+    const char* name;
+    Channel channel;
+  } bitmaps[] = {{"R.bmp", Channel::Red}, {"G.bmp", Channel::Green}, {"B.bmp", Channel::Blue}};
+  for (const auto& b : bitmaps) {
+    PixelBuffer expected = region.copy();
+    int max = 0, min = 0, ms = 0;
+    ChannelToGray(expected, b.channel, max, min, ms);
+    EXPECT_EQ(ReadPixelBuffer(folder.Path(b.name)), expected) << b.name;
+  }
+
+  PixelBuffer again = FringedEdge(Edge(BrightSide::Left), 0.6, 0.0, -0.4);
+  StringListLog failed;
+  EXPECT_TRUE(MeasureChromaticAberration(again, failed, folder.Path("missing")).Ok());
+  ASSERT_EQ(failed.Lines().size(), 4);
+  EXPECT_TRUE(failed.Lines()[0].contains("old.bmp")) << failed.Lines()[0].toStdString();
 }
 
 TEST(ChromaticAberration, RegionEndsTurnedNotNarrowed) {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "colour/patch_stats.h"
-#include "panes/pane_ops.h"
+#include "imaging/buffer_ops.h"
 
 namespace {
 
@@ -180,18 +180,23 @@ TEST(FindSfrBoxCenter, TinyCropsStopAfterOneMessage) {
   }
 }
 
-TEST(SearchIdenMark, CropAreaIsKeptInsideTheImage) {
+// The checker at the top-left draws the search past the border: the corner
+// it chose is logged and used as it is, and the window's pixels outside the
+// image are black.
+TEST(SearchIdenMark, LogsAndUsesTheCornerTheSearchChoseEvenPastTheBorder) {
   const PixelBuffer source = PictureWithChecker({200, 200}, {0, 0, 30, 30}, 2);
   StringListLog log;
   const QuietWindow found = SearchIdenMark(source, QRect(10, 10, 60, 60), log);
   ASSERT_TRUE(found.ok);
-  EXPECT_GE(found.corner.x(), 0);
-  EXPECT_GE(found.corner.y(), 0);
-  EXPECT_EQ(found.window.size(), QSize(60, 60));
+  StringListLog searchLog;
+  const QuietWindow search = FindQuietestWindow(source, 10, 10, 70, 70, searchLog);
+  EXPECT_EQ(found.corner, search.corner);
+  EXPECT_LT(std::min(found.corner.x(), found.corner.y()), 0);
+  EXPECT_EQ(found.centre, found.corner + QPoint(30, 30));
+  EXPECT_EQ(found.window, CropBuffer(source, found.corner.x(), found.corner.y(), found.corner.x() + 60,
+                                     found.corner.y() + 60));
   EXPECT_EQ(log.Lines().at(1), QString("left-top[%1 %2]").arg(found.corner.x(), 3).arg(found.corner.y(), 3));
   EXPECT_EQ(log.Lines().at(2), QString("center  [%1 %2]").arg(found.centre.x(), 3).arg(found.centre.y(), 3));
-  EXPECT_EQ(ClampCropCorner({-5, 190}, {60, 60}, {200, 200}), QPoint(0, 140));
-  EXPECT_EQ(ClampCropCorner({50, 50}, {300, 60}, {200, 200}), QPoint(0, 50));
 }
 
 TEST(PeakEdges, MarksStepsAboveTheThresholdsAndWeighsTheCentroid) {

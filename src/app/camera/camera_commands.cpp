@@ -32,13 +32,17 @@ struct CameraCommands::FrameRelay {
 
 std::vector<MenuCommand> CameraCommands::MenuTable() {
   const QString menu = "&Window";
+  const QString grab = "  Grab webcam image continusly";
+  // The grab item holds the three orientation items: a submenu of its own
+  // caption, with the item that starts and stops the grab first.
+  const QString grabMenu = menu + " > " + grab;
   return {
       {menu, "USB WebCam", "USBWebCam1", Call(this, &CameraCommands::USBWebCam1Click)},
-      {menu, "  Grab webcam image continusly", "Grabwebcamimagecontinusly1",
-       Call(this, &CameraCommands::Grabwebcamimagecontinusly1Click), {}, {}, true},
-      {menu, "0: Normal", "N0Normal1", Call(this, &CameraCommands::N0Normal1Click), {}, {}, true, true},
-      {menu, "1: Mirror", "N1Mirrow1", Call(this, &CameraCommands::N1Mirrow1Click), {}, {}, true},
-      {menu, "2: Upsidedown", "N2Upsidedown1", Call(this, &CameraCommands::N2Upsidedown1Click), {}, {}, true},
+      {grabMenu, grab, "Grabwebcamimagecontinusly1", Call(this, &CameraCommands::Grabwebcamimagecontinusly1Click),
+       {}, {}, true},
+      {grabMenu, "0: Normal", "N0Normal1", Call(this, &CameraCommands::N0Normal1Click), {}, {}, true, true},
+      {grabMenu, "1: Mirror", "N1Mirrow1", Call(this, &CameraCommands::N1Mirrow1Click), {}, {}, true},
+      {grabMenu, "2: Upsidedown", "N2Upsidedown1", Call(this, &CameraCommands::N2Upsidedown1Click), {}, {}, true},
       {menu, "  Calculate Center Position Continusly", "Calculate1", nullptr, {}, {}, true},
   };
 }

@@ -2,6 +2,7 @@
 // chromatic aberration of one edge.
 #include "app/sharpness/target_commands.h"
 
+#include <QDir>
 #include <QPushButton>
 
 #include "app/shell/workspace.h"
@@ -96,11 +97,12 @@ void TargetCommands::Action_Peak_edge_detectExecute() {
 }
 
 // The shifts of the red, green and blue edges from the full-colour edge of
-// the crop pane, which ends showing the region turned upright.
+// the crop pane, which ends showing the region turned upright. The channel
+// bitmaps go into the working directory.
 void TargetCommands::Action_Chromatic_AberrationExecute() {
   w_.LastMeasurement = MeasurementId::ChromaticAberration;
   PixelBuffer& region = w_.Snipview->Buffer();
-  RunChromaticAberration(region, w_);
+  RunChromaticAberration(region, w_, QDir::currentPath());
   w_.Snipview->SetDisplayedSize(region.width(), region.height());
   w_.Snipview->Changed();
 }

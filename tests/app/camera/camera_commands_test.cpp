@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QFile>
 #include <QGroupBox>
@@ -98,6 +99,16 @@ TEST_F(CameraTest, TheWindowCarriesItsControlsAndCaptions) {
   const QStringList captions = {"USB WebCam", "  Grab webcam image continusly", "0: Normal", "1: Mirror",
                                 "2: Upsidedown", "  Calculate Center Position Continusly"};
   for (int i = 0; i < menu.size(); ++i) EXPECT_EQ(Command(menu[i].toUtf8())->text(), captions[i]);
+  // The orientation items sit under the grab item, which opens them.
+  auto* grabMenu = W().findChild<QMenu*>("Menu   Grab webcam image continusly");
+  ASSERT_NE(grabMenu, nullptr);
+  EXPECT_EQ(grabMenu->title(), "  Grab webcam image continusly");
+  EXPECT_EQ(grabMenu->actions(), (QList<QAction*>{Command("Grabwebcamimagecontinusly1"), Command("N0Normal1"),
+                                                  Command("N1Mirrow1"), Command("N2Upsidedown1")}));
+  auto* windowMenu = W().findChild<QMenu*>("Menu &Window");
+  ASSERT_NE(windowMenu, nullptr);
+  EXPECT_TRUE(windowMenu->actions().contains(grabMenu->menuAction()));
+  EXPECT_FALSE(windowMenu->actions().contains(Command("N0Normal1")));
 }
 
 TEST_F(CameraTest, TheSavedDeviceStartsItsSavedFormatWhenTheWindowOpens) {

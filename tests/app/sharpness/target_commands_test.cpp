@@ -8,6 +8,7 @@
 
 #include "app/sharpness/target_commands.h"
 #include "app/app_test_support.h"
+#include "imaging/image_file.h"
 #include "panes/image_pane.h"
 #include "panes/pane_ops.h"
 #include "sharpness/chromatic_aberration.h"
@@ -72,10 +73,14 @@ TEST_F(TargetWindowTest, ChromaticAberrationLogsTheShiftsAndRerunsOnCropCommits)
   EXPECT_EQ(W().Snipview->Buffer(), region);  // turned upright, not narrowed
   EXPECT_EQ(W().ListBox1->currentRow(), 0);
 
-  // A commit of the crop area measures again; no channel image is written.
+  // The turned region and the channel images are in the working directory.
+  EXPECT_EQ(QDir(f.folder.Path(".")).entryList({"*.bmp"}, QDir::Files, QDir::Name),
+            (QStringList{"B.bmp", "G.bmp", "R.bmp", "old.bmp"}));
+  EXPECT_EQ(ReadPixelBuffer(f.folder.Path("old.bmp")), region);
+
+  // A commit of the crop area measures again.
   Crop(150, 100, 100, 100);
   EXPECT_EQ(W().LogLines().filter(" (t:").size(), 2);
-  EXPECT_TRUE(QDir(f.folder.Path(".")).entryList({"*.bmp"}).isEmpty());
   QDir::setCurrent(before);
 
   // The menu entry and the pop-up run the same command.
@@ -104,15 +109,15 @@ TEST_F(TargetWindowTest, SfrBoxCenterMarksTheCentreAndLeavesTheCropArea) {
   EXPECT_EQ(W().Snipview->Buffer(), box.search.window);
 }
 
-TEST_F(TargetWindowTest, SearchIdenMarkMovesTheCropAreaInsideTheImage) {
+TEST_F(TargetWindowTest, SearchIdenMarkMovesTheCropAreaToTheChosenCorner) {
   Crop(5, 5, 60, 60);
   QTest::mouseClick(Target().Button7, Qt::LeftButton);
   const QStringList lines = W().LogLines();
   ASSERT_EQ(lines.size(), 3);  // the log was cleared first
   EXPECT_EQ(lines[0], "x:  5 y:  5 w: 60 h: 60");
   const QPoint corner = W().CropOrigin;
-  EXPECT_GE(corner.x(), 0);
-  EXPECT_GE(corner.y(), 0);
+  StringListLog search;
+  EXPECT_EQ(corner, FindQuietestWindow(W().Image1->Buffer(), 5, 5, 65, 65, search).corner);
   EXPECT_EQ(lines[1], QString("left-top[%1 %2]").arg(corner.x(), 3).arg(corner.y(), 3));
   EXPECT_EQ(W().Snipview->Buffer(), CropBuffer(W().Image1->Buffer(), corner.x(), corner.y(), corner.x() + 60,
                                                corner.y() + 60));
