@@ -55,7 +55,7 @@ QString WritePlan(const QTemporaryDir& folder, int items) {
                      PictureWithEdge(300, 200, QPoint(150, 60), 7, 1.0 + 0.1 * i), 95);
   QByteArray regions;
   for (int r = 0; r < items / 20; ++r)
-    regions += QString("%1{\"name\": \"r%2\", \"crop\": [%3, 60, 100, 100]}").arg(r ? "," : "").arg(r).arg(150 + r % 5).toUtf8();
+    regions += QString("%1{\"name\": \"r%2\", \"crop\": [150, 60, 100, 100]}").arg(r ? "," : "").arg(r).toUtf8();
   QFile plan(folder.filePath("plan.json"));
   plan.open(QIODevice::WriteOnly);
   plan.write(R"({"images": ["shot*.png"], "regions": [)" + regions + R"(], "measurements": ["sfr", "snr"]})");
@@ -68,7 +68,8 @@ void BM_Batch(benchmark::State& state) {
   QTemporaryDir folder;
   const QString plan = WritePlan(folder, items);
   const QString out = folder.filePath("records.jsonl");
-  QStringList arguments{"batch", plan, "--jobs", QString::number(state.range(1)), "--out", out};
+  QStringList arguments{"batch", plan, "--jobs", QString::number(state.range(1)), "--out", out,
+                        "--summary", folder.filePath("summary.txt")};
   if (state.range(2) == 0) arguments << "--no-curves";
   CliRun run;
   for (auto _ : state) {
