@@ -33,13 +33,17 @@ std::vector<std::pair<std::string, Json>> Figures(const BatchRecord& record) {
   return figures;
 }
 
-void DropLists(Json& value) {
+// A curve is a list of points, each a list of numbers; a list of figures
+// (a point, a colour's three parts, the patches of a chart) is not.
+bool IsCurve(const Json& value) { return value.is_array() && !value.empty() && value.front().is_array(); }
+
+void DropCurvesOf(Json& value) {
   if (!value.is_object()) return;
   for (auto member = value.begin(); member != value.end();) {
-    if (member->is_array()) {
+    if (IsCurve(*member)) {
       member = value.erase(member);
     } else {
-      DropLists(*member);
+      DropCurvesOf(*member);
       ++member;
     }
   }
@@ -119,7 +123,7 @@ BatchRecord CsvRecord(const QStringList& header, const QStringList& row) {
 
 void DropCurves(BatchRecord& record) {
   const auto values = record.find("values");
-  if (values != record.end()) DropLists(*values);
+  if (values != record.end()) DropCurvesOf(*values);
 }
 
 bool JsonLinesReader::Next(BatchRecord& record) {

@@ -15,11 +15,12 @@
 
 using BatchRecord = nlohmann::ordered_json;
 
-// Removes the curves (every list) from a record's values, keeping its figures.
+// Removes the curves (lists of points, such as an ESF or an MTF curve) from
+// a record's values, keeping its figures.
 void DropCurves(BatchRecord& record);
 
-// Reads a JSON Lines record file one record at a time. A line that is not
-// a JSON object is damaged; bytes after the last newline are a torn line
+// Reads a JSON Lines record file one record at a time. A line that is not a
+// record (a JSON object with an image, a region and a measurement) is damaged; bytes after the last newline are a torn line
 // that a stopped run left half written.
 class JsonLinesReader {
  public:

@@ -436,22 +436,25 @@ TEST_F(BatchShardTest, AnOutputThatNamesAnInputIsRefused) {
 
 TEST_F(BatchShardTest, NoCurvesKeepsEveryFigureAndDropsTheCurves) {
   const QString plan = WritePlan(R"({"images": ["shot0.png"], "regions": [{"name": "edge", "crop": [150, 60, 100, 100]}],
-      "measurements": ["sfr", "esfr"]})");
+      "measurements": ["sfr", "esfr", "snr"]})");
   const CliRun full = RunTool({"batch", plan, "--jobs", "1"});
   const CliRun lean = RunTool({"batch", plan, "--jobs", "1", "--no-curves"});
   const std::vector<Json> withCurves = WithoutTimes(Records(full.out));
   const std::vector<Json> withoutCurves = WithoutTimes(Records(lean.out));
-  ASSERT_EQ(withCurves.size(), 2u);
-  ASSERT_EQ(withoutCurves.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
+  ASSERT_EQ(withCurves.size(), 3u);
+  ASSERT_EQ(withoutCurves.size(), 3u);
+  const std::vector<std::vector<std::string>> curves = {{"esf"}, {"curve", "esf"}, {}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(withCurves[i]["measurement"].get<std::string>());
     Json values = withCurves[i]["values"];
-    size_t curves = 0;
-    for (auto member = values.begin(); member != values.end();)
-      member = member->is_array() ? (++curves, values.erase(member)) : std::next(member);
-    EXPECT_GT(curves, 0u);
-    EXPECT_EQ(withoutCurves[i]["values"], values);
+    for (const std::string& curve : curves[i]) {
+      EXPECT_TRUE(values[curve].is_array() && values[curve][0].is_array());  // a list of points
+      values.erase(curve);
+    }
+    EXPECT_EQ(withoutCurves[i]["values"], values);  // figures, points and colour lists kept
     EXPECT_EQ(withoutCurves[i]["lines"], withCurves[i]["lines"]);
   }
+  EXPECT_TRUE(withoutCurves[2]["values"]["hsl"].is_array());
   EXPECT_LT(lean.out.size() * 4, full.out.size());
 }
 
