@@ -19,9 +19,12 @@ case "${1:-}" in
     cli=$2 outdir=$3 shards=$4
     parts=()
     for ((k = 1; k <= shards; k++)); do parts+=("$outdir/part-$k.jsonl"); done
+    # The merge writes records.jsonl only when every part is whole; exit 1
+    # with it written means some items failed, and their records say why.
+    rm -f -- "$outdir/records.jsonl"
     "$cli" batch-merge "$outdir/records.jsonl" "${parts[@]}" --summary "$outdir/summary.txt"
     status=$?
-    [ "$status" -le 1 ] && [ -f "$outdir/records.jsonl" ] && exit 0
+    [ "$status" -eq 1 ] && [ -f "$outdir/records.jsonl" ] && exit 0
     exit "$status"
     ;;
   *)
