@@ -37,6 +37,9 @@ PACKAGES=(
   xvfb xauth
   # the German locale, with "," for decimals, that the number tests switch to
   locales
+  # the one-node Slurm cluster of the batch's cluster test (slurmctld, slurmd,
+  # sbatch and squeue; munged for their authentication)
+  slurm-wlm munge
 )
 
 missing=()
