@@ -125,7 +125,8 @@ TEST(ManPages, RenderWithoutWarnings) {
     environment.insert("MANWIDTH", "100");
     environment.insert("LC_ALL", "C.UTF-8");
     man.setProcessEnvironment(environment);
-    man.start("man", {"--warnings=all", "-l", QDir(SNIPVIEW_DOCS_DIR).filePath(c.file)});
+    // "w" is groff's name for every kind of warning.
+    man.start("man", {"--warnings=w", "-l", QDir(SNIPVIEW_DOCS_DIR).filePath(c.file)});
     ASSERT_TRUE(man.waitForFinished(30000));
     const QString page = QString::fromUtf8(man.readAllStandardOutput());
     EXPECT_EQ(man.exitCode(), 0);
