@@ -33,6 +33,9 @@ PACKAGES=(
   # Chinese captions of the camera window
   fonts-wqy-microhei
   fonts-dejavu-core
+  # the manual pages rendered by the tests (man), the Debian package's
+  # dependencies found by cpack (dpkg-shlibdeps, which needs file)
+  man-db dpkg-dev file
   # an X server for the test that reads screen pixels (xvfb-run needs xauth)
   xvfb xauth
   # the German locale, with "," for decimals, that the number tests switch to

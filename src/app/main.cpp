@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QTextStream>
 #include <QTimer>
 #include <csignal>
 
@@ -10,12 +11,22 @@
 #include "base/error.h"
 #include "base/memory_tuning.h"
 #include "colourchart/default_settings.h"
+#include "help/build_info.h"
+#include "help/window_help.h"
 
 int main(int argc, char** argv) {
   KeepLargeBuffersForReuse();
   // A write beyond the file size limit fails like one on a full disk (the
   // old file stays, the reason is reported) instead of killing the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The help and the version need no window, so they come before the
+  // application object, which needs a display.
+  const QStringList given = ArgumentsFromBytes(argc, argv);
+  if (AsksForHelp(given) || AsksForVersion(given)) {
+    QTextStream out(stdout);
+    out << (AsksForHelp(given) ? WindowProgramHelpText() : VersionLine("snipview") + "\n");
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Snipview");
   QApplication::setDesktopFileName("snipview");
@@ -37,6 +48,7 @@ int main(int argc, char** argv) {
   TForm_Main::Options options;
   options.settingsPath = files.settingsPath;
   options.recentFilesPath = files.recentFilesPath;
+  // Read after the application object has taken its own options (-style ...).
   options.arguments = ArgumentsFromBytes(argc, argv);  // the window takes the first five
   TForm_Main window(options);
   window.show();

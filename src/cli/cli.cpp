@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "base/file_access.h"
+#include "cli/cli_help.h"
+#include "help/build_info.h"
 #include "base/error.h"
 #include "imaging/image_file.h"
 #include "imaging/buffer_ops.h"
@@ -14,12 +16,8 @@ QString CliRequest::Option(const QString& name) const {
   return found == options.end() ? QString() : found->second;
 }
 
-namespace {
-
-const QString kProgram = QStringLiteral("snipview-cli");
-
 // The command table, built once: a batch parses a command line per item.
-const std::vector<CliCommand>& AllCommands() {
+const std::vector<CliCommand>& AllCliCommands() {
   static const std::vector<CliCommand> commands = [] {
     std::vector<CliCommand> all;
     for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
@@ -30,6 +28,10 @@ const std::vector<CliCommand>& AllCommands() {
   }();
   return commands;
 }
+
+namespace {
+
+const QString kProgram = QStringLiteral("snipview-cli");
 
 const CliCommand* FindCommand(const std::vector<CliCommand>& commands, const QString& name) {
   for (const CliCommand& command : commands)
@@ -47,7 +49,9 @@ void PrintHelp(const std::vector<CliCommand>& commands, QTextStream& out) {
       << "                   with size W x H (default: the whole image)\n"
       << "  --settings FILE  the settings file instead of the one beside the program\n"
       << "  --json           print one JSON object {command, ok, lines, values}\n"
-      << "  --help           show this text\n\n"
+      << "  --help           show this text; COMMAND --help (or help COMMAND) shows a\n"
+      << "                   command's options, defaults, exit statuses and an example\n"
+      << "  --version        print the version\n\n"
       << "Commands:\n";
   for (const CliCommand& command : commands) {
     const QString synopsis = (command.name + " " + command.arguments).trimmed();
@@ -174,7 +178,7 @@ CliResult RunParsed(const CliCommand& command, const CliRequest& request) {
 }  // namespace
 
 CliResult RunCommandLine(const QStringList& arguments) {
-  const std::vector<CliCommand>& commands = AllCommands();
+  const std::vector<CliCommand>& commands = AllCliCommands();
   const CliCommand* command = nullptr;
   const CliRequest request = ParseArguments(arguments, commands, command);
   try {
@@ -186,15 +190,58 @@ CliResult RunCommandLine(const QStringList& arguments) {
 
 void CheckCommandLine(const QStringList& arguments) {
   const CliCommand* command = nullptr;
-  ParseArguments(arguments, AllCommands(), command);
+  ParseArguments(arguments, AllCliCommands(), command);
 }
 
-int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
-  const std::vector<CliCommand>& commands = AllCommands();
-  if (arguments.contains("--help") || arguments.contains("-h") || arguments.isEmpty()) {
-    PrintHelp(commands, arguments.isEmpty() ? err : out);
-    return arguments.isEmpty() ? 2 : 0;
+namespace {
+
+// The command a command line names: its first word that is not an option or
+// the value of --crop or --settings; null when there is none or it is unknown.
+const CliCommand* CommandNamedIn(const QStringList& arguments, const std::vector<CliCommand>& commands) {
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--crop" || arguments[i] == "--settings") ++i;
+    else if (!arguments[i].startsWith('-')) return FindCommand(commands, arguments[i]);
   }
+  return nullptr;
+}
+
+// "help [COMMAND]", "[COMMAND] --help" and "--version", answered without
+// running anything; nothing when the command line asks for none of them.
+std::optional<int> AnswerHelpOrVersion(const QStringList& arguments, const std::vector<CliCommand>& commands,
+                                       QTextStream& out, QTextStream& err) {
+  if (arguments.isEmpty()) {
+    PrintHelp(commands, err);
+    return 2;
+  }
+  if (arguments.first() == "help") {
+    const CliCommand* command = arguments.size() == 2 ? FindCommand(commands, arguments[1]) : nullptr;
+    if (arguments.size() == 1) PrintHelp(commands, out);
+    else if (command) out << CommandHelpText(*command);
+    else {
+      err << kProgram << ": help takes one command name, got \"" << arguments.mid(1).join(' ') << "\"\n";
+      err << "Try '" << kProgram << " --help'.\n";
+      return 2;
+    }
+    return 0;
+  }
+  if (arguments.contains("--help") || arguments.contains("-h")) {
+    const CliCommand* command = CommandNamedIn(arguments, commands);
+    if (command) out << CommandHelpText(*command);
+    else PrintHelp(commands, out);
+    return 0;
+  }
+  if (arguments.contains("--version")) {
+    out << VersionLine(kProgram) << "\n";
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunCli(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+  const std::vector<CliCommand>& commands = AllCliCommands();
+  if (const std::optional<int> status = AnswerHelpOrVersion(arguments, commands, out, err)) return *status;
   try {
     const CliCommand* command = nullptr;
     const CliRequest request = ParseArguments(arguments, commands, command);

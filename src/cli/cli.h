@@ -56,6 +56,10 @@ struct CliCommand {
   std::function<CliResult(const CliRequest&)> run;
 };
 
+// The command table: every command of every subsystem, in the order --help
+// lists them.
+const std::vector<CliCommand>& AllCliCommands();
+
 // Runs snipview-cli with the arguments after the program name; returns the
 // exit status: 0 success, 1 a measurement that ran and failed, 2 bad usage or
 // unreadable input.
