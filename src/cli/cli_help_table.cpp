@@ -75,7 +75,10 @@ std::vector<CliCommandHelp> SharpnessHelp() {
        {{"--threshold", "R,G,B", "the smallest step of each channel, 0 to 255", "20,20,20"}}, "",
        "peak-edges --threshold 30,30,30 resources/sample.png"},
       {"chromatic-aberration", "Measures how far the red, green and blue edges in the crop area lie from the "
-                               "full-colour edge.", {}, "no usable edge in one of the channels",
+                               "full-colour edge.",
+       {{"--bitmaps", "FOLDER", "write the turned region and the three channel images there as old.bmp, R.bmp, "
+                                "G.bmp and B.bmp, as the window does in its working directory", "none written"}},
+       "no usable edge in one of the channels",
        "chromatic-aberration --crop 409,327,83,195 resources/sample.png"},
   };
 }
@@ -186,9 +189,21 @@ std::vector<CliCommandHelp> BatchHelp() {
         {"--out", "FILE", "the file of the records", "standard output"},
         {"--format", "jsonl|csv", "the form of the records", "jsonl"},
         {"--summary", "FILE", "the file of the summary", "standard error"},
-        {"--worker", "I/N", "the share of worker I of N", "", true}},
+        {"--no-curves", "", "leave the curves (ESF, MTF and e-SFR points) out of the records", "curves included"},
+        {"--shard", "K/N|auto", "measure only the K-th of N shards of the image list; auto takes K and N from "
+                                "SLURM_ARRAY_TASK_ID and SLURM_ARRAY_TASK_COUNT (SLURM_ARRAY_TASK_MIN), or from "
+                                "JOB_COMPLETION_INDEX with --shards", "the whole plan"},
+        {"--shards", "N", "with --shard auto: the number of shards of a Kubernetes Indexed Job", ""},
+        {"--resume", "", "skip the items already recorded in the JSON Lines --out file and append the rest", "a new "
+                         "file"},
+        {"--worker", "", "serve as a worker of the batch", "", true}},
        "an item failed (the others still ran)",
        "batch plan.json --jobs 2 --out results.jsonl"},
+      {"batch-merge", "Joins the JSON Lines or CSV outputs of a batch's shards, given in shard order, into OUT and "
+                      "writes the summary per region and measurement as an unsharded run does.",
+       {{"--summary", "FILE", "the file of the summary", "standard error"}},
+       "a part is missing or damaged (it is named; nothing is written)",
+       "batch-merge results.jsonl shard-1.jsonl shard-2.jsonl shard-3.jsonl"},
   };
 }
 
