@@ -64,6 +64,15 @@ QRect ParseCrop(const QString& text) {
   if (!valid) throw CliUsageError("--crop needs four integers X,Y,W,H, got \"" + text + "\"");
   if (values[2] == 0 || values[3] == 0)
     throw CliUsageError("--crop needs a width and a height other than 0");
+  // The rectangle's far edges (X + W and the last pixel before it) must be
+  // 32-bit numbers, as must the length of each side.
+  for (int axis = 0; axis < 2; ++axis) {
+    const qint64 end = qint64{values[axis]} + values[axis + 2];
+    if (values[axis + 2] == std::numeric_limits<int>::min() || end - 1 < std::numeric_limits<int>::min() ||
+        end > std::numeric_limits<int>::max())
+      throw CliUsageError("--crop " + text + ": the " + (axis == 0 ? "right" : "bottom") +
+                          " edge lies beyond the 32-bit range");
+  }
   return QRect(values[0], values[1], values[2], values[3]);
 }
 
