@@ -29,6 +29,7 @@
 #include "app/command_sets.h"
 #include "app/joystick_pad.h"
 #include "base/error.h"
+#include "base/ini_file.h"
 #include "base/numbers.h"
 #include "imaging/image_pane.h"
 
@@ -363,6 +364,7 @@ QAction* TForm_Main::Command(const QString& name) const {
 }
 
 void TForm_Main::RunCommand(const std::function<void()>& command) {
+  const IniReadScope settingsReadOnce;
   try {
     command();
   } catch (const SnipviewError& error) {

@@ -6,6 +6,7 @@
 
 #include "base/file_access.h"
 #include "base/error.h"
+#include "base/ini_file.h"
 #include "imaging/image_file.h"
 #include "imaging/pane_ops.h"
 
@@ -164,6 +165,7 @@ void PrintResult(const CliRequest& request, const CliResult& result, QTextStream
 // Runs a parsed command: an error of the measurement is its failure. Settings
 // the command cannot work with (SettingsError) are unusable input.
 CliResult RunParsed(const CliCommand& command, const CliRequest& request) {
+  const IniReadScope settingsReadOnce;
   CliResult result;
   try {
     result = command.run(request);
