@@ -262,6 +262,13 @@ void RequireOutputFile(const QString& fileName) {
     throw CliUsageError("Cannot write \"" + fileName + "\": " + NotRegularFileReason(kind));
 }
 
+QStringList WriteOutputImage(const QString& fileName, const PixelBuffer& image, int jpegQuality) {
+  WritePixelBuffer(fileName, image, jpegQuality);
+  if (NamesImageFormat(fileName)) return {};
+  return {kProgram + ": \"" + fileName + "\" names no image format (.bmp .gif .jpg .jpeg .png .tif "
+          ".tiff .webp): written as a Windows bitmap (BMP)"};
+}
+
 namespace {
 
 // The rectangle of --crop must lie inside the picture: the tool measures
