@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "base/ini_file.h"
 #include "cli/cli.h"
 #include "colourchart/chart_reference.h"
 #include "colourchart/default_settings.h"
@@ -36,6 +37,7 @@ QString WriteSettings(const QTemporaryDir& dir, qint64 bytes) {
 
 // The reference chart painted over the whole picture.
 QString WriteChart(const QTemporaryDir& dir, const QString& settings) {
+  const IniReadScope settingsReadOnce;
   PixelBuffer chart = NewPixelBuffer(1200, 800);
   StringListLog log;
   DrawRefChart(chart, settings, kColorChecker0, log);
