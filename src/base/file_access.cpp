@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,12 +61,16 @@ void AppendUtf8(QByteArray& out, char32_t c) {
 
 QString SystemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
-// The file a rename must replace: the target of a symbolic link rather than
-// the link itself.
-QByteArray ResolvedTarget(const QByteArray& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.constData(), resolved)) return QByteArray(resolved);
-  return path;
+bool IsSymbolicLink(const QByteArray& path) {
+  struct stat info {};
+  return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// A temporary name beside |path|, short enough for any file name the
+// folder can hold: the folder part of the path and a name of 16 bytes.
+QByteArray TemporaryTemplate(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  return path.left(slash + 1) + ".snipview-XXXXXX";
 }
 
 mode_t NewFileMode(const QByteArray& path) {
@@ -207,8 +210,16 @@ QByteArray WriteTemporary(const QString& path, const QByteArray& bytes, QString&
     reason = NotRegularFileReason(kind);
     return {};
   }
-  const QByteArray target = ResolvedTarget(PathBytes(path));
-  QByteArray temporary = target + ".XXXXXX";
+  const QByteArray target = PathBytes(path);
+  if (target.isEmpty()) {
+    reason = QStringLiteral("no file name given");
+    return {};
+  }
+  if (IsSymbolicLink(target)) {
+    reason = QStringLiteral("it is a symbolic link; files are never written through a link");
+    return {};
+  }
+  QByteArray temporary = TemporaryTemplate(target);
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     reason = SystemError();
@@ -247,8 +258,7 @@ bool WriteWholeFiles(const std::vector<std::pair<QString, QByteArray>>& files, Q
     temporaries.push_back(temporary);
   }
   for (size_t i = 0; i < files.size(); ++i) {
-    const QByteArray target = ResolvedTarget(PathBytes(files[i].first));
-    if (::rename(temporaries[i].constData(), target.constData()) != 0) {
+    if (::rename(temporaries[i].constData(), PathBytes(files[i].first).constData()) != 0) {
       reason = SystemError();
       temporaries.erase(temporaries.begin(), temporaries.begin() + i);
       dropTemporaries();

@@ -35,9 +35,12 @@ bool OpenRegularFileForReading(const QString& path, QFile& file, QString& reason
 bool ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes, QString& reason);
 
 // Replaces the file with |bytes| only once they are all written and flushed:
-// a temporary file in the same folder is written and renamed over the path.
-// The path must name a regular file or nothing (a folder, FIFO, device or
-// socket is refused, never replaced). On failure the old file stays intact,
+// a temporary file in the same folder (".snipview-" and six letters, so
+// that a name the folder can hold always leaves room for it) is written and
+// renamed over the path. The path must name a regular file or nothing (a
+// folder, FIFO, device or socket is refused, never replaced); a symbolic
+// link is refused too, whatever it points to, so that nothing is written
+// through a link to a file elsewhere. On failure the old file stays intact,
 // no temporary file is left behind, and false is returned with the reason.
 bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString& reason);
 

@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "base/error.h"
@@ -33,23 +38,49 @@ struct Line {
   QString value;  // key value, blanks removed
 };
 
+// What a line means: its kind, and the names and value it holds.
+struct LineMeaning {
+  Line::Kind kind = Line::kOther;
+  QString name;
+  QString value;
+};
+
 // Comments, blank lines and anything else that is neither a header nor a key
 // line stay kOther. Key lines before the first header are kept as kOther too,
 // since they belong to no section (see Document::Parse).
-void Classify(Line& line) {
-  const QString text = QString::fromUtf8(line.text).trimmed();
-  if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#')) return;
-  if (text.startsWith(u'[') && text.endsWith(u']')) {
-    line.kind = Line::kSection;
-    line.name = text.mid(1, text.size() - 2).trimmed();
-    return;
-  }
+LineMeaning Classify(QByteArrayView bytes) {
+  const QString text = QString::fromUtf8(bytes).trimmed();
+  if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#')) return {};
+  if (text.startsWith(u'[') && text.endsWith(u']'))
+    return {Line::kSection, text.mid(1, text.size() - 2).trimmed(), {}};
   // The text is trimmed, so a "=" at a position above 0 has a name before it.
   const qsizetype equals = text.indexOf(u'=');
-  if (equals > 0) {
-    line.kind = Line::kKey;
-    line.name = text.left(equals).trimmed();
-    line.value = text.mid(equals + 1).trimmed();
+  if (equals > 0) return {Line::kKey, text.left(equals).trimmed(), text.mid(equals + 1).trimmed()};
+  return {};
+}
+
+void Classify(Line& line) {
+  LineMeaning meaning = Classify(QByteArrayView(line.text));
+  line.kind = meaning.kind;
+  line.name = std::move(meaning.name);
+  line.value = std::move(meaning.value);
+}
+
+// Calls visit(text, end) for every line of |bytes| from |pos| on: a line
+// ends in LF, CR LF or a lone CR (old Macintosh files), and |end| is empty
+// for a last line without one.
+template <typename Visit>
+void ForEachRawLine(const QByteArray& bytes, qsizetype pos, Visit visit) {
+  while (pos < bytes.size()) {
+    qsizetype textEnd = pos;
+    while (textEnd < bytes.size() && bytes[textEnd] != '\n' && bytes[textEnd] != '\r') ++textEnd;
+    qsizetype next = textEnd;
+    if (textEnd < bytes.size()) {
+      const bool crLf = bytes[textEnd] == '\r' && textEnd + 1 < bytes.size() && bytes[textEnd + 1] == '\n';
+      next = textEnd + (crLf ? 2 : 1);
+    }
+    visit(QByteArrayView(bytes).sliced(pos, textEnd - pos), QByteArrayView(bytes).sliced(textEnd, next - textEnd));
+    pos = next;
   }
 }
 
@@ -71,30 +102,19 @@ struct Document {
     }
     bool lineEndSeen = false;
     bool inSection = false;
-    while (pos < bytes.size()) {
+    ForEachRawLine(bytes, pos, [&](QByteArrayView text, QByteArrayView end) {
       Line line;
-      // A line ends in LF, CR LF or a lone CR (old Macintosh files).
-      qsizetype textEnd = pos;
-      while (textEnd < bytes.size() && bytes[textEnd] != '\n' && bytes[textEnd] != '\r') ++textEnd;
-      if (textEnd == bytes.size()) {
-        line.text = bytes.mid(pos);
-        pos = bytes.size();
-      } else {
-        const bool crLf = bytes[textEnd] == '\r' && textEnd + 1 < bytes.size() && bytes[textEnd + 1] == '\n';
-        const qsizetype next = textEnd + (crLf ? 2 : 1);
-        line.text = bytes.mid(pos, textEnd - pos);
-        line.end = bytes.mid(textEnd, next - textEnd);
-        pos = next;
-        if (!lineEndSeen) {
-          doc.lineEnd = line.end;
-          lineEndSeen = true;
-        }
+      line.text = text.toByteArray();
+      line.end = end.toByteArray();
+      if (!lineEndSeen && !end.isEmpty()) {
+        doc.lineEnd = line.end;
+        lineEndSeen = true;
       }
       Classify(line);
       if (line.kind == Line::kSection) inSection = true;
       if (line.kind == Line::kKey && !inSection) line.kind = Line::kOther;
       doc.lines.append(std::move(line));
-    }
+    });
     return doc;
   }
 
@@ -185,14 +205,51 @@ QString ShownPath(const QString& path) { return QDir::toNativeSeparators(path); 
 
 // Reads never fail: whatever cannot be read (a missing file, but also a
 // folder, FIFO or device, which are never read) counts as an empty file.
-Document Load(const QString& path) {
+QByteArray ReadBytes(const QString& path) {
   QFile file;
   QString reason;
   if (!OpenRegularFileForReading(path, file, reason)) return {};
-  return Document::Parse(file.readAll());
+  return file.readAll();
 }
 
-// Loads the file for a change. Unlike Load, an existing file that cannot be
+// What tells one state of a file from another: the file itself, its size
+// and its modification time.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+std::optional<FileStamp> StampOf(const QString& path) {
+  struct stat info {};
+  if (::stat(PathBytes(path).constData(), &info) != 0) return std::nullopt;
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The snapshots the IniReadScopes of this thread keep, by path.
+struct ReadCache {
+  int scopes = 0;
+  std::map<QString, std::pair<FileStamp, std::shared_ptr<const IniSnapshot>>> files;
+};
+thread_local ReadCache readCache;
+
+// The file's snapshot: the one kept while a scope lives and the file is
+// unchanged, otherwise read now.
+std::shared_ptr<const IniSnapshot> SnapshotOf(const QString& path) {
+  const std::optional<FileStamp> stamp = readCache.scopes > 0 ? StampOf(path) : std::nullopt;
+  if (!stamp) return std::make_shared<const IniSnapshot>(path);
+  auto& kept = readCache.files[path];
+  if (!kept.second || !(kept.first == *stamp)) kept = {*stamp, std::make_shared<const IniSnapshot>(path)};
+  return kept.second;
+}
+
+// Loads the file for a change. Unlike ReadBytes, an existing file that cannot be
 // read is an error here, since rewriting it would lose its content, and so
 // is anything but a regular file, which is never replaced.
 Document LoadForWrite(const QString& path) {
@@ -237,40 +294,71 @@ void CheckNames(const QString& path, const QString& section, const QString& key)
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
 
-IniSnapshot::IniSnapshot(const QString& path) {
-  const Document doc = Load(path);
-  QString section;
-  bool inSection = false;
-  for (const Line& line : doc.lines) {
-    if (line.kind == Line::kSection) {
-      section = line.name.toLower();
-      inSection = true;
-      sections_[section];  // a repeated header continues its section
-    } else if (inSection && line.kind == Line::kKey) {
-      // The first of repeated keys is the one reads return.
-      auto& keys = sections_[section];
-      const QString key = line.name.toLower();
-      if (!keys.contains(key)) keys.insert(key, line.value);
-    }
+IniSnapshot::IniSnapshot(const QString& path) : IniSnapshot(FromBytes(ReadBytes(path))) {}
+
+IniSnapshot IniSnapshot::FromBytes(const QByteArray& bytes) {
+  IniSnapshot index;
+  ForEachRawLine(bytes, bytes.startsWith(kBom) ? kBom.size() : 0, [&](QByteArrayView text, QByteArrayView) {
+    const LineMeaning line = Classify(text);
+    if (line.kind == Line::kSection) index.Open(line.name);
+    // Key lines before the first header belong to no section.
+    if (line.kind == Line::kKey && index.current_ >= 0) index.Add(line.name, line.value);
+  });
+  return index;
+}
+
+// A header opens its section, or continues it when it repeats an earlier
+// name.
+void IniSnapshot::Open(const QString& section) {
+  const QString folded = section.toCaseFolded();
+  current_ = byName_.value(folded, sections_.size());
+  if (current_ == sections_.size()) {
+    sections_.append(Section{section, {}, {}});
+    byName_.insert(folded, current_);
   }
+}
+
+// A key line adds its key to the open section unless the section has it
+// already: the first of repeated keys is the one reads return.
+void IniSnapshot::Add(const QString& key, const QString& value) {
+  Section& open = sections_[current_];
+  const QString folded = key.toCaseFolded();
+  if (open.values.contains(folded)) return;
+  open.values.insert(folded, value);
+  open.keys.append(key);
 }
 
 QString IniSnapshot::ReadString(const QString& section, const QString& key,
                                 const QString& defaultValue) const {
-  const auto keys = sections_.constFind(section.trimmed().toLower());
-  if (keys == sections_.constEnd()) return defaultValue;
-  return keys->value(key.trimmed().toLower(), defaultValue);
+  const qsizetype index = byName_.value(section.trimmed().toCaseFolded(), -1);
+  if (index < 0) return defaultValue;
+  return sections_[index].values.value(key.trimmed().toCaseFolded(), defaultValue);
 }
 
 bool IniSnapshot::SectionExists(const QString& section) const {
-  return sections_.contains(section.trimmed().toLower());
+  return byName_.contains(section.trimmed().toCaseFolded());
+}
+
+QStringList IniSnapshot::ReadSections() const {
+  QStringList names;
+  for (const Section& section : sections_) names.append(section.name);
+  return names;
+}
+
+QStringList IniSnapshot::ReadSection(const QString& section) const {
+  const qsizetype index = byName_.value(section.trimmed().toCaseFolded(), -1);
+  return index < 0 ? QStringList() : sections_[index].keys;
+}
+
+IniReadScope::IniReadScope() { ++readCache.scopes; }
+
+IniReadScope::~IniReadScope() {
+  if (--readCache.scopes == 0) readCache.files.clear();
 }
 
 QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
-  const Document doc = Load(path_);
-  const qsizetype index = doc.FindKey(section.trimmed(), key.trimmed());
-  return index >= 0 ? doc.lines[index].value : defaultValue;
+  return SnapshotOf(path_)->ReadString(section, key, defaultValue);
 }
 
 int IniFile::ReadInteger(const QString& section, const QString& key,
@@ -294,29 +382,11 @@ bool IniFile::ReadBool(const QString& section, const QString& key,
                                                                 : defaultValue;
 }
 
-bool IniFile::SectionExists(const QString& section) const {
-  return Load(path_).FindSection(section.trimmed()) >= 0;
-}
+bool IniFile::SectionExists(const QString& section) const { return SnapshotOf(path_)->SectionExists(section); }
 
-QStringList IniFile::ReadSections() const {
-  const Document doc = Load(path_);
-  QStringList names;
-  for (const Line& line : doc.lines) {
-    if (line.kind == Line::kSection &&
-        !names.contains(line.name, Qt::CaseInsensitive))
-      names.append(line.name);
-  }
-  return names;
-}
+QStringList IniFile::ReadSections() const { return SnapshotOf(path_)->ReadSections(); }
 
-QStringList IniFile::ReadSection(const QString& section) const {
-  const Document doc = Load(path_);
-  QStringList names;
-  doc.ForEachKey(section.trimmed(), [&](qsizetype, const Line& line) {
-    if (!names.contains(line.name, Qt::CaseInsensitive)) names.append(line.name);
-  });
-  return names;
-}
+QStringList IniFile::ReadSection(const QString& section) const { return SnapshotOf(path_)->ReadSection(section); }
 
 void IniFile::WriteString(const QString& section, const QString& key,
                           const QString& value) {
@@ -344,6 +414,7 @@ void SetAll(Document& doc, const QString& path, const std::vector<IniEntry>& ent
 void IniFile::WriteStrings(const std::vector<IniEntry>& entries) {
   Document doc = LoadForWrite(path_);
   SetAll(doc, path_, entries);
+  readCache.files.erase(path_);
   Save(path_, doc.Serialize());
 }
 

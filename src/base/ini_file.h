@@ -16,7 +16,8 @@ struct IniEntry {
 // Access to one INI file: "[section]" header lines and "key=value" lines.
 // Section and key names compare without regard to letter case, sections and
 // keys keep their order, and the object keeps no file open: every read reads
-// the file and every write rewrites it at once (atomically, through a
+// the file (or, while an IniReadScope lives, the snapshot the scope keeps of
+// the file unchanged since) and every write rewrites it at once (atomically, through a
 // temporary file, so a failed write never leaves a half-written file). Only
 // regular files are read or written: a folder, FIFO or device reads as an
 // empty file and is never replaced.
@@ -64,19 +65,49 @@ class IniFile {
   QString path_;
 };
 
-// An INI file read once, for many reads without reading the file again:
-// reads answer as IniFile's would have at the moment it was taken (names
-// without regard to case, the first of repeated keys, nothing for a file
-// that cannot be read).
+// An INI file read once into an index of its sections and keys, for many
+// reads without reading the file again: reads answer as IniFile's would
+// have at the moment it was taken (names without regard to case, the first
+// of repeated keys, nothing for a file that cannot be read). Taking it reads
+// the file once, in time linear in its size.
 class IniSnapshot {
  public:
   explicit IniSnapshot(const QString& path);
+  // The index of the text of an INI file.
+  static IniSnapshot FromBytes(const QByteArray& bytes);
 
   QString ReadString(const QString& section, const QString& key,
                      const QString& defaultValue) const;
   bool SectionExists(const QString& section) const;
+  // As IniFile's ReadSections and ReadSection.
+  QStringList ReadSections() const;
+  QStringList ReadSection(const QString& section) const;
 
  private:
-  // Lower-case section name -> lower-case key name -> value.
-  QHash<QString, QHash<QString, QString>> sections_;
+  IniSnapshot() = default;
+  void Open(const QString& section);
+  void Add(const QString& key, const QString& value);
+
+  struct Section {
+    QString name;       // as first spelt
+    QStringList keys;   // each key once, as first spelt, in file order
+    QHash<QString, QString> values;  // case-folded key name -> first value
+  };
+  QList<Section> sections_;             // each section once, in file order
+  QHash<QString, qsizetype> byName_;    // case-folded section name -> index
+  qsizetype current_ = -1;              // the section being read
+};
+
+// While one lives on a thread, IniFile reads on that thread take each file
+// from one snapshot of it instead of reading the file at every call, as
+// long as the path still names the same file unchanged (same file, size and
+// modification time); a file written meanwhile is read again. A command
+// holds one for its run, so that a large settings file is read once per
+// command however many keys it reads. Scopes may nest.
+class IniReadScope {
+ public:
+  IniReadScope();
+  ~IniReadScope();
+  IniReadScope(const IniReadScope&) = delete;
+  IniReadScope& operator=(const IniReadScope&) = delete;
 };

@@ -305,6 +305,46 @@ std::optional<VideoCapture::Device> VideoCapture::FindStandIn(const QString& nam
   return Device{source, QString()};
 }
 
+namespace {
+
+// The factory names of the elements of a bin, nested bins included.
+QStringList ElementNames(GstBin* bin) {
+  QStringList names;
+  GstIterator* elements = gst_bin_iterate_recurse(bin);
+  GValue item = G_VALUE_INIT;
+  while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+    GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+    names << (factory ? ToQString(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory))) : QString("(unnamed)"));
+    g_value_reset(&item);
+  }
+  g_value_unset(&item);
+  gst_iterator_free(elements);
+  return names;
+}
+
+}  // namespace
+
+QString StandInRefusal(const QString& element) {
+  GError* error = nullptr;
+  GstElement* bin = gst_parse_bin_from_description(element.toUtf8().constData(), TRUE, &error);
+  QString refusal;
+  if (error) {
+    refusal = "the source \"" + element + "\" cannot be made: " + ToQString(error->message);
+    g_error_free(error);
+  }
+  if (!bin) return refusal.isEmpty() ? "the source \"" + element + "\" cannot be made" : refusal;
+  QStringList refused;
+  for (const QString& name : ElementNames(GST_BIN(bin)))
+    if (!kStandInElements.contains(name)) refused << name;
+  gst_object_unref(gst_object_ref_sink(bin));
+  refused.removeDuplicates();
+  refused.sort();
+  if (refusal.isEmpty() && !refused.isEmpty())
+    refusal = "the source \"" + element + "\" uses \"" + refused.join("\", \"") + "\"; a stand-in may only use " +
+              kStandInElements.join(", ");
+  return refusal;
+}
+
 std::optional<VideoCapture::Device> VideoCapture::FindCamera(const QString& name, int duplicateIndex) const {
   std::vector<MonitoredDevice> devices = MonitoredDevices();
   QStringList names;

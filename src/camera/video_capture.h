@@ -85,6 +85,17 @@ struct CaptureStandIn {
   QString caps;
 };
 
+// The elements a stand-in description given from outside may use: the
+// test source and filters that only reshape its frames (caps, conversion,
+// scaling, boxing, cropping, flipping, frame rate). Nothing that reads or
+// writes a file, a device or the network, and no branching.
+inline const QStringList kStandInElements = {"videotestsrc", "capsfilter", "videoconvert", "videoscale",
+                                             "videobox",     "videocrop",  "videoflip",    "videorate"};
+// Why a stand-in description is refused: it cannot be made, or it holds an
+// element outside kStandInElements (named). Empty when it may be used.
+// GStreamer must be initialised.
+QString StandInRefusal(const QString& element);
+
 // The capture back end on GStreamer: devices from the device monitor
 // (class "Video/Source"), their formats from the device caps, and one
 // capture pipeline at a time that converts the frames to BGR for the

@@ -8,6 +8,7 @@
 #include "cli/cli_help.h"
 #include "help/build_info.h"
 #include "base/error.h"
+#include "base/ini_file.h"
 #include "imaging/image_file.h"
 #include "imaging/buffer_ops.h"
 
@@ -68,6 +69,15 @@ QRect ParseCrop(const QString& text) {
   if (!valid) throw CliUsageError("--crop needs four integers X,Y,W,H, got \"" + text + "\"");
   if (values[2] == 0 || values[3] == 0)
     throw CliUsageError("--crop needs a width and a height other than 0");
+  // The rectangle's far edges (X + W and the last pixel before it) must be
+  // 32-bit numbers, as must the length of each side.
+  for (int axis = 0; axis < 2; ++axis) {
+    const qint64 end = qint64{values[axis]} + values[axis + 2];
+    if (values[axis + 2] == std::numeric_limits<int>::min() || end - 1 < std::numeric_limits<int>::min() ||
+        end > std::numeric_limits<int>::max())
+      throw CliUsageError("--crop " + text + ": the " + (axis == 0 ? "right" : "bottom") +
+                          " edge lies beyond the 32-bit range");
+  }
   return QRect(values[0], values[1], values[2], values[3]);
 }
 
@@ -160,6 +170,7 @@ void PrintResult(const CliRequest& request, const CliResult& result, QTextStream
 // the command cannot work with (SettingsError) and bad usage or unreadable
 // input (CliUsageError) are passed on: they end the run with status 2.
 CliResult RunParsed(const CliCommand& command, const CliRequest& request) {
+  const IniReadScope settingsReadOnce;
   CliResult result;
   try {
     result = command.run(request);
@@ -299,6 +310,13 @@ void RequireOutputFile(const QString& fileName) {
   const FileKind kind = KindOfFile(fileName);
   if (kind != FileKind::Missing && kind != FileKind::Regular)
     throw CliUsageError("Cannot write \"" + fileName + "\": " + NotRegularFileReason(kind));
+}
+
+QStringList WriteOutputImage(const QString& fileName, const PixelBuffer& image, int jpegQuality) {
+  WritePixelBuffer(fileName, image, jpegQuality);
+  if (NamesImageFormat(fileName)) return {};
+  return {kProgram + ": \"" + fileName + "\" names no image format (.bmp .gif .jpg .jpeg .png .tif "
+          ".tiff .webp): written as a Windows bitmap (BMP)"};
 }
 
 namespace {

@@ -109,6 +109,11 @@ PixelBuffer CropPaneOf(const CliRequest& request, const PixelBuffer& image);
 // image without --crop); CliUsageError as for CropPaneOf.
 QRect CropAreaOf(const CliRequest& request, const PixelBuffer& image);
 
+// Writes an output image (WritePixelBuffer) and returns the notes for
+// stderr: a name whose extension names no image format is written as a
+// Windows bitmap, which is said.
+QStringList WriteOutputImage(const QString& fileName, const PixelBuffer& image, int jpegQuality);
+
 // A positional argument as a 32-bit integer within |low|..|high|;
 // CliUsageError naming it and its range otherwise.
 int IntegerArgument(const CliRequest& request, int index, const char* name,

@@ -99,6 +99,8 @@ std::unique_ptr<VideoCapture> CaptureOf(const CliRequest& request) {
   QString reason;
   if (!VideoCapture::Initialise(&reason)) throw CliUsageError("GStreamer cannot start: " + reason);
   if (!request.HasOption("--source")) return std::make_unique<VideoCapture>();
+  if (const QString refusal = StandInRefusal(request.Option("--source")); !refusal.isEmpty())
+    throw CliUsageError("--source: " + refusal);
   return std::make_unique<VideoCapture>(CaptureStandIn{request.Option("--source"), {"Test Source"}, kStandInCaps});
 }
 
@@ -210,8 +212,8 @@ CliResult RunCameraSnap(const CliRequest& request) {
   }
   capture->StopCapture();
   if (!picture) return Failed(QString("no usable frame within %1 ms").arg(kFirstFrameTimeoutMs));
-  WritePixelBuffer(output, *picture, -1);
   CliResult result;
+  result.report << WriteOutputImage(output, *picture, -1);
   result.lines << QString::asprintf("W:%d H:%d", int(picture->width()), int(picture->height()));
   result.values = {{"device", devices[index].second.toStdString()},
                    {"format", FormatLine(*format).toStdString()},

@@ -152,7 +152,7 @@ CliResult DrawReference(const CliRequest& request) {
   StringListLog log;
   result.ok = DrawRefChart(chart, settings, section, log);
   if (result.ok) {
-    WritePixelBuffer(out, chart, 100);
+    result.report << WriteOutputImage(out, chart, 100);
     log.Append("done");
     const RefChartGeometry g = ReadRefChartGeometry(settings, section, width, height);
     result.values = {{"file", out.toStdString()},
@@ -194,7 +194,7 @@ CliResult ReferenceJob(const CliRequest& request) {
   if (!result.ok) {
     result.failure = log.Lines().isEmpty() ? QStringLiteral("the job has no section \"result\"") : log.Lines().last();
   } else if (!out.isEmpty()) {
-    WritePixelBuffer(out, ComposeReferenceJob(pictures), 100);
+    result.report << WriteOutputImage(out, ComposeReferenceJob(pictures), 100);
     result.values = {{"file", out.toStdString()}};
   }
   result.lines = log.Lines();

@@ -139,7 +139,7 @@ CliResult PolygonCrop(const CliRequest& request) {
     result.ok = false;
     return result;
   }
-  WritePixelBuffer(request.arguments.at(1), cut->picture, 100);
+  result.report << WriteOutputImage(request.arguments.at(1), cut->picture, 100);
   result.values["box"] = {{"x0", cut->box.x0}, {"y0", cut->box.y0}, {"x1", cut->box.x1}, {"y1", cut->box.y1}};
   result.values["width"] = cut->picture.width();
   result.values["height"] = cut->picture.height();

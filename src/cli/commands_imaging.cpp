@@ -46,8 +46,8 @@ T ChoiceArgument(const CliRequest& request, int index, const char* name, const s
 
 // The result with the log's lines, the output image written when |ok|.
 CliResult Finish(const StringListLog& log, bool ok, const PixelBuffer& output, const QString& outputFile) {
-  if (ok) WritePixelBuffer(outputFile, output, kJpegQuality);
   CliResult result;
+  if (ok) result.report << WriteOutputImage(outputFile, output, kJpegQuality);
   result.ok = ok;
   result.lines = log.Lines();
   if (ok) {

@@ -122,7 +122,7 @@ CliResult Draw(const CliRequest& request) {
     result.failure = "nothing drawn";
     return result;
   }
-  WritePixelBuffer(out, picture, 100);
+  result.report << WriteOutputImage(out, picture, 100);
   result.values["width"] = picture.width();
   result.values["height"] = picture.height();
   return result;

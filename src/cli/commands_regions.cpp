@@ -106,9 +106,9 @@ CliResult ColorRangeCommand(const CliRequest& request) {
 
 constexpr int kJpegQuality = 95;
 
-void WriteOutput(const QString& fileName, const PixelBuffer& image) {
+QStringList WriteOutput(const QString& fileName, const PixelBuffer& image) {
   RequireOutputFile(fileName);
-  WritePixelBuffer(fileName, image, kJpegQuality);
+  return WriteOutputImage(fileName, image, kJpegQuality);
 }
 
 CliResult Convolve(const CliRequest& request) {
@@ -127,8 +127,8 @@ CliResult Convolve(const CliRequest& request) {
   PixelBuffer target;
   StringListLog log;
   RunMaskCommand(repeated, image, target, log);
-  WriteOutput(request.arguments.at(1), target);
   CliResult result;
+  result.report << WriteOutput(request.arguments.at(1), target);
   result.lines = log.Lines();
   result.values["passes"] = static_cast<int>(repeated.masks.size());
   return result;
@@ -151,8 +151,11 @@ CliResult Blemish(const CliRequest& request) {
   const int first = withValue ? 2 : 1;  // the image's index
   if (request.arguments.size() <= first || request.arguments.size() > first + 2)
     throw CliUsageError("blemish: usage: blemish symmetry|bandpass LO:HI|blockstep LO IMAGE [OUT]");
-  const QString out = request.arguments.size() > first + 1 ? request.arguments.at(first + 1) : QString();
-  if (!out.isEmpty()) RequireOutputFile(out);
+  // An OUT given is written, even an empty name (which then fails as a
+  // name that cannot be written).
+  const std::optional<QString> out =
+      request.arguments.size() > first + 1 ? std::optional(request.arguments.at(first + 1)) : std::nullopt;
+  if (out) RequireOutputFile(*out);
   PixelBuffer main = ReadInputImage(request.arguments.at(first));
   PixelBuffer crop, mask;
   StringListLog log;
@@ -181,7 +184,7 @@ CliResult Blemish(const CliRequest& request) {
   }
   result.lines = log.Lines();
   if (!result.ok) result.failure = log.Lines().value(0);
-  if (result.ok && !out.isEmpty()) WriteOutput(out, view);
+  if (result.ok && out) result.report << WriteOutput(*out, view);
   return result;
 }
 

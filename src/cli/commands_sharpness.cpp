@@ -71,6 +71,7 @@ CliResult Esfr(const CliRequest& request) {
   CliResult result;
   result.ok = esfr.Ok();
   result.lines = log.Lines();
+  if (!esfr.Ok()) result.failure = EsfrFailureText(*esfr.failure);
   nlohmann::ordered_json& values = result.values;
   values["channel"] = EsfrChannelName(channel).toStdString();
   values["failure"] = esfr.failure ? nlohmann::ordered_json(EsfrFailureText(*esfr.failure).toStdString())

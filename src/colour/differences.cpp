@@ -104,16 +104,30 @@ double ChromaOf(double a, double b) { return Chroma(a, b); }
 
 double HueAngle(double a, double b) { return Hue(a, b); }
 
+namespace {
+
+float E00Of(const Ciede2000Terms& t) {
+  return static_cast<float>(std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z + t.rt * t.y * t.z));
+}
+
+float C00Of(const Ciede2000Terms& t) { return static_cast<float>(std::sqrt(t.y * t.y + t.z * t.z + t.rt * t.y * t.z)); }
+
+}  // namespace
+
 float DeltaE00(const TCIE_Lab& first, const TCIE_Lab& second) {
   ClearVectorUpperState();
-  const Ciede2000Terms t = Ciede2000(first, second);
-  return static_cast<float>(std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z + t.rt * t.y * t.z));
+  return E00Of(Ciede2000(first, second));
 }
 
 float DeltaC00(const TCIE_Lab& first, const TCIE_Lab& second) {
   ClearVectorUpperState();
+  return C00Of(Ciede2000(first, second));
+}
+
+DeltaE00C00 DeltaE00AndC00(const TCIE_Lab& first, const TCIE_Lab& second) {
+  ClearVectorUpperState();
   const Ciede2000Terms t = Ciede2000(first, second);
-  return static_cast<float>(std::sqrt(t.y * t.y + t.z * t.z + t.rt * t.y * t.z));
+  return {E00Of(t), C00Of(t)};
 }
 
 float DeltaE94(const TCIE_Lab& reference, const TCIE_Lab& sample) {
@@ -146,8 +160,9 @@ bool DeltaColorArray(const TCIE_Lab_array& colours, Tdelta_color& summary) {
   };
   for (size_t i = 0; i + 1 < n; ++i) {
     for (size_t j = i + 1; j < n; ++j) {
-      fold(DeltaC00(colours[i], colours[j]), s.Delta_C00_min, s.Delta_C00_max, s.Delta_C00_avg);
-      fold(DeltaE00(colours[i], colours[j]), s.Delta_E00_min, s.Delta_E00_max, s.Delta_E00_avg);
+      const DeltaE00C00 d = DeltaE00AndC00(colours[i], colours[j]);
+      fold(d.c00, s.Delta_C00_min, s.Delta_C00_max, s.Delta_C00_avg);
+      fold(d.e00, s.Delta_E00_min, s.Delta_E00_max, s.Delta_E00_avg);
       fold(DeltaE94(colours[i], colours[j]), s.Delta_E94_min, s.Delta_E94_max, s.Delta_E94_avg);
     }
   }

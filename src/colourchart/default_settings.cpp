@@ -46,8 +46,8 @@ QByteArray ReadExisting(const QString& path) {
 QByteArray DefaultChartSettings() { return QByteArray(kDefaultSettingsText); }
 
 QStringList AddMissingChartSections(const QString& settingsFile) {
-  const IniFile ini(settingsFile);
   QByteArray content = ReadExisting(settingsFile);
+  const IniSnapshot ini = IniSnapshot::FromBytes(content);
   // New lines take the file's line ends; a new file gets CR LF, as every
   // INI file the program creates.
   const qsizetype firstNewline = content.indexOf('\n');

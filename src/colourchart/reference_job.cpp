@@ -1,6 +1,9 @@
 #include "colourchart/reference_job.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include "base/error.h"
 #include "base/file_access.h"
@@ -44,6 +47,19 @@ bool LoadJobPicture(const QString& path, PixelBuffer& picture, ResultLog& log) {
     log.Append(error.Message());
     return false;
   }
+}
+
+// Items further out than this are not drawn: no picture is that large, and
+// the text box's corners would leave the 32-bit range.
+constexpr qint64 kFarthestTextCorner = qint64{1} << 24;
+
+// The top-left corner of an item's text: a quarter of its width left of its
+// centre and half its height above; none far outside any picture.
+std::optional<QPoint> TextCorner(const ReferenceJobItem& item) {
+  const qint64 x = qint64{item.x} - item.w / 4;
+  const qint64 y = qint64{item.y} - item.h / 2;
+  if (std::max(std::abs(x), std::abs(y)) > kFarthestTextCorner) return std::nullopt;
+  return QPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
 }  // namespace
@@ -93,10 +109,11 @@ std::vector<ReferenceJobItem> ReadReferenceJobItems(const QString& jobFile, cons
 void DrawReferenceJobValues(PixelBuffer& dut, const std::vector<ReferenceJobItem>& items,
                             const JobTextStyle& style) {
   for (const ReferenceJobItem& item : items) {
+    const std::optional<QPoint> corner = TextCorner(item);
+    if (!corner) continue;
     QFont font = style.font;
     if (item.w / 10 > 0) font.setPointSize(item.w / 10);
-    DrawTextOnBuffer(dut, item.x - item.w / 4, item.y - item.h / 2, Fmt("%5.3f", item.value), font, style.colour,
-                     style.background);
+    DrawTextOnBuffer(dut, corner->x(), corner->y(), Fmt("%5.3f", item.value), font, style.colour, style.background);
   }
 }
 

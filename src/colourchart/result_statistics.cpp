@@ -89,12 +89,43 @@ bool NeedTwoFiles(const ResultFiles& files, KeyReadError& error) {
                          .arg(files.paths.size()));
 }
 
+// The bounds of a field of a key: what a measurement can have written.
+struct FieldRange {
+  double low;
+  double high;
+  const char* words;
+};
+
+// An SNR in dB: the measurement floors the noise at 1e-308, which caps it
+// near 6,400 dB; the bound keeps every statistic of any number of files
+// finite.
+constexpr FieldRange kSnrRange{-1e4, 1e4, "an SNR from -10000 to 10000 dB"};
+constexpr FieldRange kLabRanges[3] = {
+    {0, 100, "an L* from 0 to 100"}, {-200, 200, "an a* from -200 to 200"}, {-200, 200, "a b* from -200 to 200"}};
+
+// False, naming the file and the key, when a number of field |f| lies
+// outside its range (values[f][file], as ReadKeyValues gives them).
+bool CheckFieldRange(const ResultFiles& files, const QString& key, const std::vector<std::vector<double>>& values,
+                     size_t f, const FieldRange& range, KeyReadError& error) {
+  for (size_t i = 0; i < values[f].size(); ++i) {
+    const double value = values[f][i];
+    if (value >= range.low && value <= range.high) continue;
+    return Fail(error, QStringLiteral("%1: %2 field %3 is %4, not %5")
+                           .arg(files.paths[static_cast<qsizetype>(i)], key, QString::number(f),
+                                QString::number(value), QString::fromLatin1(range.words)));
+  }
+  return true;
+}
+
 // The SNR numbers of every patch, all files checked.
 bool ReadAllSnrValues(const ResultFiles& files, std::vector<std::vector<std::vector<double>>>& perPatch,
                       KeyReadError& error) {
   perPatch.assign(kPatchCount + 1, {});
-  for (int n = 1; n <= kPatchCount; ++n)
+  for (int n = 1; n <= kPatchCount; ++n) {
     if (!ReadKeyValues(files, kResultInfoSection, SnrKey(n), perPatch[n], error)) return false;
+    for (size_t f = 0; f < perPatch[n].size(); ++f)
+      if (!CheckFieldRange(files, SnrKey(n), perPatch[n], f, kSnrRange, error)) return false;
+  }
   return true;
 }
 
@@ -108,6 +139,8 @@ bool ReadAllLabValues(const ResultFiles& files, std::vector<TCIE_Lab_array>& col
       return Fail(error, QStringLiteral("%1 has %2 fields in %3; an L*a*b* colour needs 3")
                              .arg(files.paths[0], QString::number(values.size()), LabKey(n)));
     }
+    for (size_t f = 0; f < 3; ++f)
+      if (!CheckFieldRange(files, LabKey(n), values, f, kLabRanges[f], error)) return false;
     for (size_t f = 0; f < static_cast<size_t>(files.paths.size()); ++f) {
       colours[n].push_back(TCIE_Lab{static_cast<float>(values[0][f]), static_cast<float>(values[1][f]),
                                     static_cast<float>(values[2][f])});

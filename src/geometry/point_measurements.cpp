@@ -1,6 +1,7 @@
 #include "geometry/point_measurements.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "base/numbers.h"
@@ -29,6 +30,14 @@ QPoint LineEnd(double k, double b, int x, int height) {
   return QPoint(x, y);
 }
 
+// The point's offset from the centre of the frame, where it fits in 32 bits.
+std::optional<QPoint> OffsetFromFrameCentre(QPoint point, QSize frame) {
+  const qint64 x = qint64{point.x()} - frame.width() / 2;
+  const qint64 y = qint64{point.y()} - frame.height() / 2;
+  if (x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX) return std::nullopt;
+  return QPoint(static_cast<int>(x), static_cast<int>(y));
+}
+
 }  // namespace
 
 void LogFirstPoint(ResultLog& log, QPoint point) {
@@ -42,8 +51,9 @@ std::optional<LengthAndAngle> LogLengthAndAngle(ResultLog& log, const TArrayOfTP
   LengthAndAngle result;
   QPoint previous = points[0];
   for (int j = 0; j < 2; ++j) {
-    const float dx = static_cast<float>(points[j].x() - previous.x());
-    const float dy = static_cast<float>(points[j].y() - previous.y());
+    // Differences of 32-bit coordinates need 33 bits: taken in double.
+    const float dx = static_cast<float>(double(points[j].x()) - previous.x());
+    const float dy = static_cast<float>(double(points[j].y()) - previous.y());
     result.length += std::sqrt(dx * dx + dy * dy);
     log.Append(Fmt("point:%2d [%3d,%3d] L:%3.5f", j, points[j].x(), points[j].y(), result.length));
     previous = points[j];
@@ -54,7 +64,7 @@ std::optional<LengthAndAngle> LogLengthAndAngle(ResultLog& log, const TArrayOfTP
     log.Append("angle: none, the two points are the same");
   } else {
     // A vertical line stands at 90 degrees.
-    result.angle = p0.x() == p1.x() ? 90.0 : Degrees(std::atan(double(p1.y() - p0.y()) / (p0.x() - p1.x())));
+    result.angle = p0.x() == p1.x() ? 90.0 : Degrees(std::atan((double(p1.y()) - p0.y()) / (double(p0.x()) - p1.x())));
     log.Append(Fmt("angle: %3.2f", *result.angle));
   }
   log.SelectLast();
@@ -69,8 +79,14 @@ std::optional<CircleFigures> LogCircle(ResultLog& log, const TArrayOfTPoint& poi
     log.SelectLast();
     return std::nullopt;
   }
+  const std::optional<QPoint> offset = OffsetFromFrameCentre(result.centre, frame);
+  if (!offset) {
+    log.Append("no circle: its centre lies beyond the 32-bit range");
+    log.SelectLast();
+    return std::nullopt;
+  }
   log.Append(Fmt("center[%3d,%3d],r:%5.2f", result.centre.x(), result.centre.y(), result.radius));
-  result.offset = result.centre - QPoint(frame.width() / 2, frame.height() / 2);
+  result.offset = *offset;
   const float dx = static_cast<float>(result.offset.x());
   const float dy = static_cast<float>(result.offset.y());
   result.distance = std::sqrt(dx * dx + dy * dy);

@@ -113,6 +113,11 @@ QByteArray Encode(const QString& fileName, const PixelBuffer& buffer, int jpegQu
 
 }  // namespace
 
+bool NamesImageFormat(const QString& fileName) {
+  static const QStringList kWritten = {"jpg", "jpeg", "png", "gif", "tif", "tiff", "webp", "bmp"};
+  return kWritten.contains(QFileInfo(fileName).suffix().toLower());
+}
+
 QByteArray EncodeWithCodec(const QString& fileName, const QImage& picture, const char* format,
                            int quality) {
   QByteArray bytes;

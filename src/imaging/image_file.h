@@ -39,6 +39,10 @@ PixelBuffer ToPixelBuffer(const QImage& picture);
 // and the old file stays as it was.
 void WritePixelBuffer(const QString& fileName, const PixelBuffer& buffer, int jpegQuality);
 
+// True when the lower-case extension names a format WritePixelBuffer
+// writes as such (every other name is written as a Windows bitmap).
+bool NamesImageFormat(const QString& fileName);
+
 // Encodes a picture with one of the toolkit's codecs ("jpeg", "png",
 // "tiff", "bmp"); a quality below 0 leaves the codec's default. Throws
 // SnipviewError naming |fileName| when the codec fails.

@@ -60,7 +60,7 @@ QByteArray GroupJsonText(const std::vector<IniEntry>& entries) {
 }
 
 void ConvertInfToJson(const QString& resultFile, const QString& jsonFile) {
-  const IniFile ini(resultFile);
+  const IniSnapshot ini(resultFile);
   std::vector<IniEntry> entries;
   for (const QString& section : ini.ReadSections())
     for (const QString& key : ini.ReadSection(section)) entries.push_back({section, key, ini.ReadString(section, key, {})});

@@ -51,13 +51,14 @@ QString GroupFigureLine(int k, const TColor_group_Row& row) {
 PolygonGroups PolygonGrouping(ResultLog& log, const PixelBuffer& source, const PolygonSettings& s,
                               const std::optional<PolygonOutputNames>& names, TArrayOfArrayOfTPoint& polygons,
                               TColor_group_Array& table) {
-  if (names) MakeOutputFolder(*names);
   QElapsedTimer timer;
   timer.start();
   PolygonGroups groups = GroupPolygons(source, s);
   // The files are replaced before anything is shown, so that a failed write
-  // leaves the log, the lists and the old files as they were.
+  // leaves the log, the lists and the old files as they were; the folder is
+  // made only for files to write.
   if (names && !groups.table.empty()) {
+    MakeOutputFolder(*names);
     WriteGroupResultFiles(*names, GroupResultEntries(groups.table));
     if (!names->E.isEmpty()) ReplaceRegionImages(*names, source, groups.polygons);
   }

@@ -426,9 +426,14 @@ std::optional<double> Crossing(const std::vector<double>& lsf, double dc,
   return std::nullopt;
 }
 
-EsfrResult Fail(EsfrResult result, EsfrFailure failure) {
-  result.failure = failure;
-  return result;
+// A failed result keeps no figure found on the way, only the reason and
+// what was seen of the levels.
+EsfrResult Fail(const EsfrResult& result, EsfrFailure failure) {
+  EsfrResult failed;
+  failed.failure = failure;
+  failed.vertical = result.vertical;
+  failed.clipped = result.clipped;
+  return failed;
 }
 
 bool Clipped(const LevelPlane& p) {

@@ -7,13 +7,41 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
 
+// What one transfer may take: the most bytes of its body and the time of
+// the whole exchange (0: no deadline beyond the silence timeout).
+struct TransferLimits {
+  qint64 maxBytes = 0;
+  int deadlineMs = 0;
+};
+
+// Why a transfer was stopped before its end; empty while it runs.
+struct StopReason {
+  QString text;
+  bool Stopped() const { return !text.isEmpty(); }
+};
+
+QString ByteCount(qint64 bytes) { return QStringLiteral("%1 bytes").arg(bytes); }
+
+// The body's limit: the size the server announces, when it announces one
+// within the limit; a larger announced size is refused at once.
+qint64 BodyLimit(const QNetworkReply& reply, qint64 maxBytes, StopReason& stop) {
+  const QVariant announced = reply.header(QNetworkRequest::ContentLengthHeader);
+  if (!announced.isValid()) return maxBytes;
+  const qint64 size = announced.toLongLong();
+  if (size > maxBytes)
+    stop.text = QStringLiteral("the server announces %1, more than the %2 allowed").arg(ByteCount(size), ByteCount(maxBytes));
+  return std::min(size, maxBytes);
+}
+
 // Runs one GET to its end; |chunk| receives the body as it arrives and may
-// refuse it (a write error), which stops the transfer.
-WebFetch Transfer(const QUrl& url, int timeoutMs, const CancelFlag* cancel,
+// refuse it (a write error), which stops the transfer, as does a body
+// beyond the limit or the deadline.
+WebFetch Transfer(const QUrl& url, int timeoutMs, const CancelFlag* cancel, const TransferLimits& limits,
                   const std::function<bool(const QByteArray&)>& chunk, const Progress& progress) {
   WebFetch result;
   if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https")) {
@@ -26,13 +54,21 @@ WebFetch Transfer(const QUrl& url, int timeoutMs, const CancelFlag* cancel,
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   std::unique_ptr<QNetworkReply> reply(manager.get(request));
   QEventLoop loop;
-  QString writeError;
-  QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-    if (!chunk(reply->readAll())) {
-      writeError = QStringLiteral("cannot write the file");
-      reply->abort();
-    }
-  });
+  StopReason stop;
+  qint64 received = 0;
+  const auto stopWith = [&](const QString& why) {
+    if (!stop.Stopped()) stop.text = why;
+    reply->abort();
+  };
+  const auto take = [&] {
+    const qint64 limit = BodyLimit(*reply, limits.maxBytes, stop);
+    if (stop.Stopped()) return stopWith(stop.text);
+    const QByteArray bytes = reply->read(std::min(reply->bytesAvailable(), limit - received + 1));
+    received += bytes.size();
+    if (received > limit) return stopWith(QStringLiteral("the answer is longer than %1").arg(ByteCount(limit)));
+    if (!chunk(bytes)) stopWith(QStringLiteral("cannot write the file"));
+  };
+  QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, take);
   if (progress) QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, progress);
   QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
   QTimer cancelPoll;
@@ -40,13 +76,18 @@ WebFetch Transfer(const QUrl& url, int timeoutMs, const CancelFlag* cancel,
     if (cancel && *cancel) reply->abort();
   });
   cancelPoll.start(20);
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+    stopWith(QStringLiteral("no complete answer within %1 ms").arg(limits.deadlineMs));
+  });
+  if (limits.deadlineMs > 0) deadline.start(limits.deadlineMs);
   if (!reply->isFinished()) loop.exec();
-  if (reply->bytesAvailable() > 0 && writeError.isEmpty() && !chunk(reply->readAll()))
-    writeError = QStringLiteral("cannot write the file");
+  if (reply->bytesAvailable() > 0 && !stop.Stopped()) take();
 
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (!writeError.isEmpty()) {
-    result.error = writeError;
+  if (stop.Stopped()) {
+    result.error = stop.text;
   } else if (cancel && *cancel) {
     result.error = QStringLiteral("cancelled");
   } else if (reply->error() != QNetworkReply::NoError) {
@@ -63,7 +104,8 @@ WebFetch Transfer(const QUrl& url, int timeoutMs, const CancelFlag* cancel,
 
 WebFetch FetchUrl(const QUrl& url, int timeoutMs, const CancelFlag* cancel) {
   QByteArray body;
-  WebFetch result = Transfer(url, timeoutMs, cancel, [&body](const QByteArray& bytes) {
+  const TransferLimits limits{kMostFetchedBytes, 2 * timeoutMs};
+  WebFetch result = Transfer(url, timeoutMs, cancel, limits, [&body](const QByteArray& bytes) {
     body += bytes;
     return true;
   }, {});
@@ -72,13 +114,13 @@ WebFetch FetchUrl(const QUrl& url, int timeoutMs, const CancelFlag* cancel) {
 }
 
 WebFetch DownloadToFile(const QUrl& url, const QString& targetPath, int timeoutMs, const CancelFlag* cancel,
-                        const Progress& progress) {
+                        const Progress& progress, qint64 maxBytes) {
   const QFileInfo target(targetPath);
   if (target.exists() && !target.isFile()) return {false, {}, QStringLiteral("not a regular file: %1").arg(targetPath)};
   if (target.isSymLink()) return {false, {}, QStringLiteral("a link is not replaced: %1").arg(targetPath)};
   QSaveFile file(targetPath);
   if (!file.open(QIODevice::WriteOnly)) return {false, {}, file.errorString()};
-  WebFetch result = Transfer(url, timeoutMs, cancel, [&file](const QByteArray& bytes) {
+  WebFetch result = Transfer(url, timeoutMs, cancel, {maxBytes, 0}, [&file](const QByteArray& bytes) {
     return file.write(bytes) == bytes.size();
   }, progress);
   if (!result.ok) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <clocale>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <string>
 
 #include "base/error.h"
@@ -330,6 +333,48 @@ TEST(IniSnapshotTest, ReadsAsTheFileReadsWhenTaken) {
   EXPECT_EQ(snapshot.ReadString("other", "k", "-"), "v");
   EXPECT_TRUE(snapshot.SectionExists("OTHER"));
   EXPECT_FALSE(IniSnapshot(folder.Path("missing.ini")).SectionExists("other"));
+}
+
+// Rewrites a file in place, keeping its size and its modification time: to
+// a reader that compares those, the same file as before.
+void EditKeepingSizeAndTime(const QString& path, const QByteArray& bytes) {
+  struct stat before {};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+  ASSERT_EQ(bytes.size(), before.st_size);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+  file.close();
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// While a scope lives the file is read once: an edit that keeps the file,
+// its size and its time goes unseen, which shows that nothing was read
+// again; a write through IniFile is seen at once, and after the scope every
+// read reads the file again.
+TEST(IniReadScopeTest, AFileIsReadOnceWhileItStaysTheSame) {
+  TempFolder folder;
+  const QString path = folder.WriteFile("s.ini", "[s]\nk=1\n");
+  IniFile ini(path);
+  {
+    const IniReadScope run;
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "1");
+    EditKeepingSizeAndTime(path, "[s]\nk=2\n");
+    {
+      const IniReadScope nested;
+      EXPECT_EQ(ini.ReadString("s", "k", ""), "1");
+    }
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+    EXPECT_EQ(ini.ReadSection("s"), List({"k"}));
+    ini.WriteString("s", "j", "3");
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "2");
+    EXPECT_EQ(ini.ReadSection("s"), List({"k", "j"}));
+    EditKeepingSizeAndTime(path, "[t]\nk=4\nj=3\n");
+    EXPECT_FALSE(ini.SectionExists("t"));
+  }
+  EXPECT_TRUE(ini.SectionExists("t"));
+  EXPECT_EQ(ini.ReadString("t", "k", ""), "4");
 }
 
 TEST(PathBytesTest, EveryByteSequenceSurvivesTheRoundTrip) {

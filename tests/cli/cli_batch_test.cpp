@@ -545,6 +545,18 @@ TEST_F(RunningBatchTest, TheItemsOfOneImageSpreadOverTheWorkers) {
   process.kill();
   process.waitForFinished();
   EXPECT_EQ(most, 2);
+
+// A failed measurement's record carries the reason as its error, never the
+// last line it printed (for the e-SFR, the separator below the reason).
+TEST_F(BatchTest, AFailedRecordsErrorIsTheReason) {
+  const QString plan = WritePlan(R"({"images": ["shot0.png"],
+      "regions": [{"name": "patch", "fraction": [0.0, 0.0, 0.2, 0.2]}], "measurements": ["esfr"]})");
+  const CliRun run = RunTool({"batch", plan, "--jobs", "1"});
+  EXPECT_EQ(run.status, 1);
+  const std::vector<Json> records = Records(run.out);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0]["error"], "no edge in the crop area");
+  EXPECT_TRUE(records[0]["values"]["angle"].is_null());
 }
 
 }  // namespace

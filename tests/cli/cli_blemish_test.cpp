@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <nlohmann/json.hpp>
 
 #include "cli_test_support.h"
@@ -56,6 +57,22 @@ TEST_F(CliBlemishTest, SymmetryPrintsTheScanLinesAndWritesTheDifference) {
             (QStringList{"off-centering: 0.50 %", "finished delta c avg= 0", "Point cnt = 8200"}));
   EXPECT_TRUE(lines[3].startsWith("expand_Grayscale proc time:"));
   EXPECT_TRUE(ReadPixelBuffer(out) == Grey(200, 41, 0));
+}
+
+// An empty OUT is a name that cannot be written, for every writer alike.
+TEST_F(CliBlemishTest, AnEmptyOutputNameFailsAsForEveryWriter) {
+  const QString in = Write("even.png", Grey(200, 41, 128));
+  for (const QStringList& arguments : {QStringList{"blemish", "symmetry", "--band", "0:0", in, ""},
+                                       QStringList{"blemish", "bandpass", "40:60", in, ""},
+                                       QStringList{"blemish", "blockstep", "6", in, ""},
+                                       QStringList{"convolve", "--mask", "sharpen-1.4", in, ""}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const CliRun run = RunTool(arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("Cannot write image \"\": no file name given")) << run.err.toStdString();
+  }
+  EXPECT_EQ(QDir(folder_.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"even.png"});
 }
 
 TEST_F(CliBlemishTest, ATooSmallImageFailsTheSymmetryScan) {

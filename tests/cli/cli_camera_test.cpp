@@ -76,6 +76,12 @@ TEST(CliCameraTest, UpdateCheckPrintsWhatTheAboutBoxShows) {
   EXPECT_TRUE(broken.out.endsWith("Web site upgrade not available.\n"));
   EXPECT_TRUE(broken.err.contains("index.json is not JSON")) << broken.err.toStdString();
 
+  server.Serve("/u/index.json", {200, "[", 0, true});
+  const CliRun endless = RunTool({"update-check", "--base", server.Address() + "/u"});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_TRUE(endless.out.endsWith("Web site upgrade not available.\n"));
+  EXPECT_TRUE(endless.err.contains("the answer is longer than 16384 bytes")) << endless.err.toStdString();
+
   TempFolder folder;
   const QString settings = folder.WriteFile("s.ini", "[Update]\nweb_folder=\n");
   const CliRun unconfigured = RunTool({"update-check", "--settings", settings});
@@ -119,6 +125,33 @@ TEST(CliCameraTest, CameraSnapWritesOneUprightFrameInTheChosenFormat) {
   ASSERT_EQ(frame.size(), QSize(320, 240));
   EXPECT_GT(Row(frame, 120)[10].red, 200);
   EXPECT_LT(Row(frame, 120)[300].red, 50);
+}
+
+// A stand-in is a test source with filters that reshape its frames: no
+// branch, sink or file source, so that it cannot write or read a file.
+TEST(CliCameraTest, AStandInOfOtherElementsIsRefused) {
+  TempFolder folder;
+  const QString out = folder.Path("frame.png");
+  const QString written = folder.Path("written.raw");
+  const struct {
+    QString source;
+    const char* message;
+  } cases[] = {
+      {"videotestsrc is-live=true ! tee name=t ! queue ! videoconvert ! filesink location=" + written +
+           " t. ! queue ! videoconvert",
+       "uses \"filesink\", \"queue\", \"tee\";"},
+      {"videotestsrc ! filesink location=" + written, "uses \"filesink\""},
+      {"filesrc location=/etc/hostname", "uses \"filesrc\""},
+      {"nosuchelement", "cannot be made"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source.toStdString());
+    const CliRun run = RunTool({"camera", "snap", "--source", c.source, out});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(written));
+  EXPECT_FALSE(QFile::exists(out));
 }
 
 TEST(CliCameraTest, CameraSnapRefusesWhatItCannotDo) {

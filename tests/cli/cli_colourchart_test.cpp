@@ -178,6 +178,20 @@ TEST_F(CliChartTest, AFailedMeasurementLeavesTheResultFileAsItWas) {
   EXPECT_EQ(ReadFileBytes(image + ".inf"), old);
 }
 
+// A result file that is a link to a file elsewhere is not written through:
+// the measurement fails with the reason, and the link and its target stay.
+TEST_F(CliChartTest, AResultFileThatIsALinkIsNotWrittenThrough) {
+  TempFolder elsewhere;
+  const QByteArray old = "[Delta E00]\r\nDelta E00( 1)=9\r\n";
+  const QString target = elsewhere.WriteFile("other.inf", old);
+  ASSERT_TRUE(QFile::link(target, image + ".inf"));
+  const CliRun run = Run({"--crop", "50,50,1200,800", "colorchecker", image});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.contains("it is a symbolic link")) << run.err.toStdString();
+  EXPECT_EQ(ReadFileBytes(target), old);
+  EXPECT_EQ(QFileInfo(image + ".inf").symLinkTarget(), target);
+}
+
 // Special files are never read, written or replaced: they are named for
 // what they are (a FIFO would block a reader for ever).
 TEST_F(CliChartTest, UnreadableInputIsBadUsage) {
@@ -312,17 +326,21 @@ TEST(CliResultFilesTest, InfStatsRefusesBadFilesWithStatusOne) {
   TempFolder folder;
   const QStringList files = WriteResultFiles(folder);
   const QString empty = folder.WriteFile("empty.inf", "");
+  const QString absurd = folder.WriteFile(
+      "absurd.inf", ReadFileBytes(files[1]).replace("CIE_Lab_13=50.0000", "CIE_Lab_13=1e200"));
   const struct {
     QStringList files;
     QString line;
   } cases[] = {
       {{files[0]}, "at least two result files are needed for the statistics (1 given)"},
       {{files[0], empty}, empty + ": no value SNR_R-G-B-L_1 in section Color Info"},
+      {{files[0], absurd}, absurd + ": CIE_Lab_13 field 0 is 1e+200, not an L* from 0 to 100"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunTool(QStringList{"inf-stats"} + c.files);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, c.line + '\n');
+    EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
   }
   EXPECT_EQ(RunTool({"inf-stats", files[0], folder.Path("none.inf")}).status, 2);
 }

@@ -71,6 +71,38 @@ TEST(CliPoints, MeasurementsWithoutAFigureFail) {
   EXPECT_EQ(record["values"]["length"].get<double>(), 0.0);
 }
 
+// Points anywhere in the 32-bit range: differences of coordinates need 33
+// bits and are taken wide; a centre whose offset from the frame centre
+// leaves the 32-bit range gives no circle.
+TEST(CliPoints, CoordinatesAcrossThe32BitRange) {
+  const struct {
+    QStringList arguments;
+    int status;
+    const char* out;
+  } cases[] = {
+      {{"points", "length", "-2147483648,0 2147483647,0"},
+       0,
+       "num of point:  2\npoint: 0 [-2147483648,  0] L:0.00000\npoint: 1 [2147483647,  0] L:4294967296.00000\n"
+       "L: 4294967296.00000\nangle: 0.00\n"},
+      {{"points", "length", "0,2147483647 0,-2147483648"},
+       0,
+       "num of point:  2\npoint: 0 [  0,2147483647] L:0.00000\npoint: 1 [  0,-2147483648] L:4294967296.00000\n"
+       "L: 4294967296.00000\nangle: 90.00\n"},
+      {{"points", "length", "-2147483648,-2147483648 2147483647,2147483647"},
+       0,
+       "num of point:  2\npoint: 0 [-2147483648,-2147483648] L:0.00000\n"
+       "point: 1 [2147483647,2147483647] L:6074000896.00000\nL: 6074000896.00000\nangle: -45.00\n"},
+      {{"points", "circle", "-2147483648,0 -2147483648,2 -2147483646,0", "--frame", "10,10"},
+       1,
+       "no circle: its centre lies beyond the 32-bit range\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunTool(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(run.out, c.out) << c.arguments.join(' ').toStdString();
+  }
+}
+
 TEST(CliPoints, BadUsage) {
   const struct {
     QStringList arguments;

@@ -71,6 +71,35 @@ TEST_F(CliImaging, ImageCommandsWriteWhatTheOperationGivesAndPrintItsLines) {
   }
 }
 
+// A name that names no image format is written as a bitmap, and stderr
+// says so; a known one is written without a word.
+TEST_F(CliImaging, AnUnknownOutputExtensionIsWrittenAsBitmapWithANote) {
+  const struct {
+    QStringList arguments;
+    QString output;
+    bool noted;
+  } cases[] = {
+      {{"invert", in}, folder.Path("out.xyz"), true},
+      {{"invert", in}, folder.Path("noextension"), true},
+      {{"draw", "star", "--size", "64x48"}, folder.Path("star.pgn"), true},
+      {{"invert", in}, folder.Path("out.BMP"), false},
+      {{"invert", in}, folder.Path("out.webp"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output.toStdString());
+    const CliRun run = RunTool(c.arguments + QStringList{c.output});
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.contains("\"" + c.output + "\" names no image format") &&
+                  run.err.contains("written as a Windows bitmap (BMP)"),
+              c.noted)
+        << run.err.toStdString();
+    EXPECT_EQ(run.err.isEmpty(), !c.noted);
+    if (c.noted) {
+      EXPECT_TRUE(ReadFileBytes(c.output).startsWith("BM"));
+    }
+  }
+}
+
 TEST_F(CliImaging, CombineAndDifferenceOfTwoImages) {
   const QString b = folder.Path("b.png");
   PixelBuffer second = Picture(64, 48);

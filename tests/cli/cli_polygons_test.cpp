@@ -76,7 +76,7 @@ TEST_F(CliPolygonsTest, NothingInRangeAndBadInput) {
                         path_});
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out.startsWith("No region found, no file written\ntesting time:")) << run.out.toStdString();
-  EXPECT_FALSE(QFile::exists(folder_.Path("none/snipview.inf")));
+  EXPECT_FALSE(QFile::exists(folder_.Path("none")));  // not even the folder
   // A range over the whole image leaves no outline either.
   run = RunTool({"polygons", "--range", "0,255,0,255,0,255", path_});
   EXPECT_TRUE(run.out.startsWith("No region found\n"));

@@ -131,6 +131,8 @@ TEST_F(EsfrCliTest, AFailedMeasurementExitsOneWithoutFigures) {
   EXPECT_EQ(run.out, "\ne-SFR (ISO 12233) on 40x40 pixels, luma\ne-SFR fail: no edge in the crop area\n"
                      "-------------------------------\n");
 
+  EXPECT_TRUE(run.err.contains("esfr failed: no edge in the crop area")) << run.err.toStdString();
+
   const CliRun json = RunTool({"esfr", "--json", "--crop", "10,10,40,40", imagePath_});
   EXPECT_EQ(json.status, 1);
   const auto values = nlohmann::json::parse(json.out.toStdString())["values"];

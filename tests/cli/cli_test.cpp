@@ -59,6 +59,12 @@ TEST_F(CliTest, BadUsageExitsTwoWithAMessage) {
       {{"info", "--colour", "x.png"}, "unknown option \"--colour\""},
       {{"info", "x.png", "--crop", "1,2,3"}, "--crop needs four integers"},
       {{"info", "x.png", "--crop", "1,2,0,5"}, "other than 0"},
+      // Far edges beyond the 32-bit range.
+      {{"info", "x.png", "--crop", "2147483647,0,10,10"}, "the right edge lies beyond the 32-bit range"},
+      {{"info", "x.png", "--crop", "0,2147483640,10,10"}, "the bottom edge lies beyond the 32-bit range"},
+      {{"info", "x.png", "--crop", "-2147483648,0,-1,10"}, "the right edge lies beyond the 32-bit range"},
+      {{"info", "x.png", "--crop", "5,0,-2147483648,10"}, "the right edge lies beyond the 32-bit range"},
+      {{"info", "x.png", "--crop", "-2147483648,5,1,-2147483648"}, "the bottom edge lies beyond the 32-bit range"},
       {{"info", "x.png", "--settings"}, "--settings needs a value"},
   };
   for (const auto& c : cases) {

@@ -43,6 +43,16 @@ TEST(DeltaE00, ReproducesThePublishedPairsInBothOrders) {
   }
 }
 
+// The pair loop evaluates the common CIEDE2000 terms once for both
+// differences: the very same numbers as the two calls.
+TEST(DeltaE00, OneEvaluationGivesBothDifferencesExactly) {
+  for (const Ciede2000Pair& p : ReadPairs()) {
+    const DeltaE00C00 both = DeltaE00AndC00(p.first, p.second);
+    EXPECT_EQ(both.e00, DeltaE00(p.first, p.second));
+    EXPECT_EQ(both.c00, DeltaC00(p.first, p.second));
+  }
+}
+
 TEST(ColourDifferences, ChromaAndHueAngle) {
   EXPECT_DOUBLE_EQ(ChromaOf(3, -4), 5);
   const struct {

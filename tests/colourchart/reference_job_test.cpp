@@ -129,6 +129,22 @@ TEST(ReferenceJobTest, TheValueIsWrittenAQuarterWidthLeftOfTheCentreAtTheTopEdge
   EXPECT_EQ(shown.pixelColor(10, 10), QColor(128, 128, 128));
 }
 
+// Positions at the ends of the 32-bit range, which the text box's corner
+// would leave: such items are listed but nothing is drawn for them.
+TEST(ReferenceJobTest, ItemsAtTheEndsOfThe32BitRangeDrawNothing) {
+  JobFolder job;
+  job.folder.WriteFile("reference.ini",
+                       "[Coordinate]\nItem_1_X=500\nItem_1_Y=-2147483647\nItem_1_W=100\nItem_1_H=40\n"
+                       "Item_2_X=2147483647\nItem_2_Y=300\nItem_2_W=-100\nItem_2_H=40\n"
+                       "Item_3_X=-2147483648\nItem_3_Y=2147483647\nItem_3_W=2147483647\nItem_3_H=-2147483648\n");
+  StringListLog log;
+  ReferenceJobPictures pictures;
+  ASSERT_TRUE(RunReferenceJob(job.WriteJob("[result]\nicon_1=1\nicon_2=2\nicon_3=3\n"), pictures, log));
+  EXPECT_EQ(log.Lines(), (QStringList{"ini process start", "x: 500 y: -2147483647", "x: 2147483647 y: 300",
+                                      "x: -2147483648 y: 2147483647", "x:  -1 y:  -1"}));
+  EXPECT_EQ(pictures.dut, Uniform(800, 600, QColor(128, 128, 128)));
+}
+
 TEST(ReferenceJobTest, AnImageThatCannotBeDecodedStopsWithTheCodecsMessage) {
   JobFolder job;
   job.WriteItems(1);

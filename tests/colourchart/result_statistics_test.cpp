@@ -223,6 +223,20 @@ TEST(ResultFileStatisticsTest, ABadFileStopsTheRunBeforeAnythingIsWritten) {
        "has 2 fields in CIE_Lab_1; an L*a*b* colour needs 3", true},
       {"a colour with fewer fields than the others", [](ResultFileText& t) { t.lab = [](int) { return QString("1 ,2"); }; },
        "CIE_Lab_1 has 2 fields, but 3 fields in "},
+      // Finite but beyond what a measurement writes: the spread and the
+      // statistics would come out as nan or inf.
+      {"a lightness of 1e200", [](ResultFileText& t) { t.lab = [](int n) { return n == 13 ? "1e200 ,1 ,1" : "50 ,1 ,1"; }; },
+       "cam2.bmp.inf: CIE_Lab_13 field 0 is 1e+200, not an L* from 0 to 100"},
+      {"a negative lightness", [](ResultFileText& t) { t.lab = [](int) { return QString("-0.5 ,1 ,1"); }; },
+       "CIE_Lab_1 field 0 is -0.5, not an L* from 0 to 100"},
+      {"an a* beyond 200", [](ResultFileText& t) { t.lab = [](int n) { return n == 3 ? "50 ,200.5 ,0" : "50 ,1 ,1"; }; },
+       "CIE_Lab_3 field 1 is 200.5, not an a* from -200 to 200"},
+      {"a b* beyond -200", [](ResultFileText& t) { t.lab = [](int) { return QString("100 ,-200 ,-1e9"); }; },
+       "CIE_Lab_1 field 2 is -1e+09, not a b* from -200 to 200"},
+      {"an SNR of 1e308", [](ResultFileText& t) { t.snr = [](int n) { return n == 5 ? "40,1e308,1,1" : "40,1,1,1"; }; },
+       "cam2.bmp.inf: SNR_R-G-B-L_5 field 1 is 1e+308, not an SNR from -10000 to 10000 dB"},
+      {"an SNR of -1e308", [](ResultFileText& t) { t.snr = [](int) { return QString("-1e308,1,1,1"); }; },
+       "SNR_R-G-B-L_1 field 0 is -1e+308, not an SNR from -10000 to 10000 dB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -182,6 +182,49 @@ TEST(WritePixelBufferTest, FailureThrowsNamingThePathAndLeavesNothingBehind) {
   }
 }
 
+// The temporary file beside the target must fit wherever the target does:
+// a name of the longest length a folder holds (255 bytes) is written.
+TEST(WritePixelBufferTest, TheLongestFileNameIsWritten) {
+  TempFolder folder;
+  for (const QString& name : {QString(251, 'n') + ".png", QString(247, 'n') + ".png.inf"}) {
+    SCOPED_TRACE(name.size());
+    const QString path = folder.Path(name);
+    WritePixelBuffer(path, SmoothPicture(), 95);
+    EXPECT_EQ(ReadPixelBuffer(path), SmoothPicture());
+    WritePixelBuffer(path, SmoothPicture(), 95);  // and replaced
+    EXPECT_TRUE(FolderEntries(folder.Path("")).contains(name));
+  }
+  EXPECT_EQ(FolderEntries(folder.Path("")).size(), 2);
+}
+
+// A link is never written through, whether it leads to a file elsewhere,
+// to nothing or to a file beside it: the write is refused, and the link
+// and what it points to stay as they were.
+TEST(WritePixelBufferTest, ALinkIsNeitherWrittenThroughNorReplaced) {
+  TempFolder folder;
+  TempFolder elsewhere;
+  const QString target = elsewhere.WriteFile("target.png", "kept");
+  const struct {
+    const char* name;
+    QString pointsTo;
+  } cases[] = {{"to-elsewhere.png", target},
+               {"dangling.png", elsewhere.Path("none.png")},
+               {"beside.png", folder.WriteFile("kept.png", "kept")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString link = folder.Path(c.name);
+    ASSERT_TRUE(QFile::link(c.pointsTo, link));
+    const auto message = ErrorMessageOf([&] { WritePixelBuffer(link, SmoothPicture(), 95); });
+    ASSERT_TRUE(message.has_value());
+    EXPECT_NE(message->find("it is a symbolic link"), std::string::npos) << *message;
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), c.pointsTo);
+  }
+  EXPECT_EQ(ReadFileBytes(target), "kept");
+  EXPECT_EQ(ReadFileBytes(folder.Path("kept.png")), "kept");
+  EXPECT_EQ(FolderEntries(elsewhere.Path("")), QStringList{"target.png"});
+  EXPECT_EQ(FolderEntries(folder.Path("")).size(), 4);
+}
+
 TEST(WritePixelBufferTest, AWriteCutShortNamesTheReasonAndKeepsTheOldFile) {
   // As on a full disk: the encoded picture does not fit. Buffered writing
   // used to commit a truncated file and report success.

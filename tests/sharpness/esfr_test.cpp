@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -258,6 +259,15 @@ LevelPlane Edge(double tilt, int width, int height, int dark = 50, int bright = 
   return EdgePlane(shape, 0, 0, false);
 }
 
+// An edge across 40 rows in the middle of 200 dark ones: its line and angle
+// are found, but the step it leaves in the ESF is too small to measure.
+LevelPlane EdgeAcrossAFifthOfTheRows() {
+  LevelPlane p = Uniform(100, 200, 50);
+  const LevelPlane edge = Edge(5, 100, 40);
+  std::copy(edge.values.begin(), edge.values.end(), p.values.begin() + 80 * 100);
+  return p;
+}
+
 TEST(EsfrFailures, EachFailureHasItsReasonAndNoFigures) {
   struct Case {
     const char* what;
@@ -273,6 +283,8 @@ TEST(EsfrFailures, EachFailureHasItsReasonAndNoFigures) {
       {"15 rows", Edge(5, 100, 15), EsfrFailure::TooFewRows},
       {"10 columns", Edge(5, 10, 100), EsfrFailure::TooNarrow},
       {"1 pixel", Uniform(1, 1, 0), EsfrFailure::TooNarrow},
+      // Fails after the edge's angle was found: the angle is no figure then.
+      {"edge across a fifth of the rows", EdgeAcrossAFifthOfTheRows(), EsfrFailure::NoEdge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

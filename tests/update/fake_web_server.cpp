@@ -51,6 +51,10 @@ void FakeWebServer::Run(std::promise<quint16>* listening) {
     }
     for (int waited = 0; waited < answer.delayMs && !stop_; waited += 10)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (answer.endless) {
+      SendEndlessly(*socket, answer);
+      continue;
+    }
     socket->write(QStringLiteral("HTTP/1.1 %1 X\r\nContent-Length: %2\r\nConnection: close\r\n\r\n")
                       .arg(answer.status)
                       .arg(answer.body.size())
@@ -61,4 +65,16 @@ void FakeWebServer::Run(std::promise<quint16>* listening) {
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState) socket->waitForDisconnected(1000);
   }
+}
+
+void FakeWebServer::SendEndlessly(QTcpSocket& socket, const Answer& answer) {
+  socket.write(QStringLiteral("HTTP/1.1 %1 X\r\nConnection: close\r\n\r\n").arg(answer.status).toLatin1());
+  const QByteArray piece = answer.trickleMs > 0 ? answer.body.left(1) : answer.body.repeated(1 + 65536 / answer.body.size());
+  while (!stop_ && socket.state() == QAbstractSocket::ConnectedState) {
+    socket.write(piece);
+    while (socket.bytesToWrite() > 0 && socket.state() == QAbstractSocket::ConnectedState && !stop_)
+      socket.waitForBytesWritten(20);
+    if (answer.trickleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.trickleMs));
+  }
+  socket.abort();
 }

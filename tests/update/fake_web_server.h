@@ -10,6 +10,8 @@
 #include <QThread>
 #include <memory>
 
+class QTcpSocket;
+
 // A loopback HTTP server on a thread of its own that serves fixed answers
 // by path (the query is ignored) and 404 for everything else.
 class FakeWebServer {
@@ -18,6 +20,10 @@ class FakeWebServer {
     int status = 200;
     QByteArray body;
     int delayMs = 0;  // before the answer is sent
+    // The body repeats without end and without an announced size (until
+    // the client hangs up), one byte every |trickleMs| when that is set.
+    bool endless = false;
+    int trickleMs = 0;
   };
 
   FakeWebServer();
@@ -33,6 +39,7 @@ class FakeWebServer {
 
  private:
   void Run(std::promise<quint16>* listening);
+  void SendEndlessly(QTcpSocket& socket, const Answer& answer);
 
   std::atomic<bool> stop_{false};
   quint16 port_ = 0;

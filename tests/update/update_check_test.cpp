@@ -149,6 +149,38 @@ TEST(UpdateCheckTest, SlowServerTimesOutAndCheckLinesSayWhy) {
                          "Website: https://example.org/snipview", "Newer 02.00.00.00"}));
 }
 
+// An index that never ends, fast or slowly, or that is far too long fails
+// the check with the limit it reached, within the deadline of the exchange.
+TEST(UpdateCheckTest, EndlessOrOversizedIndexFailsWithTheLimitItReached) {
+  FakeWebServer server;
+  const struct {
+    FakeWebServer::Answer answer;
+    const char* problem;
+  } cases[] = {
+      {{200, "[", 0, true}, "the answer is longer than 16384 bytes"},
+      {{200, "[", 0, true, 20}, "no complete answer within 600 ms"},
+      {{200, QByteArray(20000, ' ')}, "the server announces 20000 bytes, more than the 16384 bytes allowed"},
+  };
+  for (const auto& c : cases) {
+    server.Serve("/index.json", c.answer);
+    const UpdateCheck check = CheckForUpdate(server.Address() + "/", "01.00.00.00", 300);
+    EXPECT_FALSE(check.index);
+    EXPECT_TRUE(check.problem.endsWith(c.problem)) << check.problem.toStdString();
+    EXPECT_EQ(check.caption, "Web site upgrade not available.");
+  }
+}
+
+TEST(UpdateCheckTest, EndlessDownloadStopsAtItsLimitAndLeavesNothing) {
+  FakeWebServer server;
+  server.Serve("/f/endless.zip", {200, "z", 0, true});
+  TempFolder folder;
+  const WebFetch failed = DownloadToFile(PublishedFileUrl(server.Address() + "/f/", "endless.zip"),
+                                         folder.Path("endless.zip"), kWebTransferTimeoutMs, nullptr, {}, 100000);
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.error, "the answer is longer than 100000 bytes");
+  EXPECT_TRUE(QDir(folder.Path("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST(UpdateCheckTest, DownloadLandsInItsFileAndNowhereElse) {
   FakeWebServer server;
   server.Serve("/f/snipview%202.zip", {200, QByteArray(100000, 'z')});

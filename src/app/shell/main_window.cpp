@@ -29,6 +29,7 @@
 #include "app/shell/command_sets.h"
 #include "app/shell/joystick_pad.h"
 #include "base/error.h"
+#include "base/ini_file.h"
 #include "base/numbers.h"
 #include "panes/image_pane.h"
 
@@ -363,6 +364,7 @@ QAction* TForm_Main::Command(const QString& name) const {
 }
 
 void TForm_Main::RunCommand(const std::function<void()>& command) {
+  const IniReadScope settingsReadOnce;
   try {
     command();
   } catch (const SnipviewError& error) {
