@@ -6,24 +6,115 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "imaging/row_kernel.h"
 
 namespace {
-
-constexpr RGBTriple kWhite{255, 255, 255};
 
 // The clockwise neighbours from the upper left, y downward.
 constexpr int kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 constexpr int kDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
-// For every x of a row of |width| bytes: 1 when |marks| holds a 1 in the
-// window x - before .. x + after (cut to the row).
-void WindowAny(const uint8_t* marks, int width, int before, int after, uint8_t* out) {
-  int count = 0;
-  for (int x = 0; x < std::min(after, width); ++x) count += marks[x];
+bool SelectsNothing(const ColorRange& r) { return r.Bmin > r.Bmax || r.Gmin > r.Gmax || r.Rmin > r.Rmax; }
+
+// 1 for each pixel of a row that lies in |r|, 0 elsewhere. A channel value
+// lies in min..max when its distance above min, taken modulo 256, is at most
+// max - min, so the loop has no branches. The range selects something.
+SNIPVIEW_ROW_KERNEL
+void InRangeRow(const uint8_t* __restrict bgr, int width, const ColorRange& r, uint8_t* __restrict out) {
+  const uint8_t bMin = r.Bmin, gMin = r.Gmin, rMin = r.Rmin;
+  const uint8_t bSpan = r.Bmax - r.Bmin, gSpan = r.Gmax - r.Gmin, rSpan = r.Rmax - r.Rmin;
   for (int x = 0; x < width; ++x) {
-    if (x + after < width) count += marks[x + after];
-    if (x - before - 1 >= 0) count -= marks[x - before - 1];
-    out[x] = count > 0;
+    const bool b = uint8_t(bgr[3 * x] - bMin) <= bSpan;
+    const bool g = uint8_t(bgr[3 * x + 1] - gMin) <= gSpan;
+    const bool red = uint8_t(bgr[3 * x + 2] - rMin) <= rSpan;
+    out[x] = uint8_t(b & g & red);
+  }
+}
+
+// The columns of the squares placed in one row, in increasing order (a run
+// of one pixel gives its column twice), from the row's in-range bytes. The
+// pixels out of range are skipped with memchr; the last column is never
+// examined.
+void RowCentres(const uint8_t* inRange, int width, int d, std::vector<int>& columns) {
+  columns.clear();
+  int x = 0;
+  while (x < width - 1) {
+    if (!inRange[x]) {
+      const void* next = std::memchr(inRange + x, 1, size_t(width - 1 - x));
+      if (!next) return;
+      x = int(static_cast<const uint8_t*>(next) - inRange);
+    }
+    columns.push_back(x);
+    x += d;
+    if (x > width - 1) return;
+    if (inRange[x]) continue;
+    // The run ended within the step: a square at its right end. The square
+    // placed at x - d stands on an in-range pixel, so the search stops there
+    // at the latest.
+    int k = x;
+    while (!inRange[k]) --k;
+    columns.push_back(k);
+  }
+}
+
+// Calls |row|(y, columns) for every row that has squares.
+template <typename RowSink>
+void ForEachCentreRow(const PixelBuffer& source, const ColorRange& range, int d, RowSink row) {
+  const int W = source.width(), H = source.height();
+  if (d < 1 || SelectsNothing(range)) return;
+  std::vector<uint8_t> inRange(size_t(std::max(W, 0)));
+  std::vector<int> columns;
+  for (int y = 0; y + 1 < H; ++y) {
+    InRangeRow(source.constScanLine(y), W, range, inRange.data());
+    RowCentres(inRange.data(), W, d, columns);
+    if (!columns.empty()) row(y, columns);
+  }
+}
+
+// The columns first .. last that a row of squares covers.
+struct Span {
+  int first;
+  int last;
+};
+
+// The spans of every row's squares (x - d .. x + d - 1, cut to the row),
+// overlapping ones merged: row y's spans are spans[rowStart[y] ..
+// rowStart[y + 1] - 1].
+struct RowSpans {
+  std::vector<Span> spans;
+  std::vector<size_t> rowStart;
+};
+
+RowSpans CoveredSpans(const PixelBuffer& source, const ColorRange& range, int d) {
+  const int W = source.width(), H = source.height();
+  RowSpans covered;
+  covered.rowStart.assign(size_t(H) + 1, 0);
+  int filledRows = 0;
+  ForEachCentreRow(source, range, d, [&](int y, const std::vector<int>& columns) {
+    for (; filledRows <= y; ++filledRows) covered.rowStart[size_t(filledRows)] = covered.spans.size();
+    Span open{std::max(0, columns[0] - d), std::min(W - 1, columns[0] + d - 1)};
+    for (const int x : columns) {
+      const Span next{std::max(0, x - d), std::min(W - 1, x + d - 1)};
+      if (next.first > open.last + 1) {
+        covered.spans.push_back(open);
+        open = next;
+      } else {
+        open.last = std::max(open.last, next.last);
+      }
+    }
+    covered.spans.push_back(open);
+  });
+  for (; filledRows <= H; ++filledRows) covered.rowStart[size_t(filledRows)] = covered.spans.size();
+  return covered;
+}
+
+// The three bytes of every pixel: white where a square covers it, black
+// elsewhere.
+SNIPVIEW_ROW_KERNEL
+void PaintCoveredRow(const int32_t* __restrict count, int width, uint8_t* __restrict bgr) {
+  for (int x = 0; x < width; ++x) {
+    const uint8_t value = count[x] > 0 ? 255 : 0;
+    bgr[3 * x] = bgr[3 * x + 1] = bgr[3 * x + 2] = value;
   }
 }
 
@@ -32,58 +123,42 @@ void WindowAny(const uint8_t* marks, int width, int before, int after, uint8_t* 
 std::vector<uint8_t> DilationCentres(const PixelBuffer& source, const ColorRange& range, int d) {
   const int W = source.width(), H = source.height();
   std::vector<uint8_t> centres(size_t(W) * H, 0);
-  if (d < 1) return centres;
-  for (int y = 0; y + 1 < H; ++y) {
-    const RGBTriple* row = Row(source, y);
-    uint8_t* mark = centres.data() + size_t(y) * W;
-    int x = 0;
-    while (x < W - 1) {
-      if (!InRange(range, row[x])) {
-        ++x;
-        continue;
-      }
-      mark[x] = 1;
-      x += d;
-      if (x > W - 1) break;
-      if (InRange(range, row[x])) continue;
-      // The run ended within the step: a square at its right end. The start
-      // of the run lies at x - d, so the search always finds a pixel.
-      for (int k = x; k >= x - d; --k) {
-        if (InRange(range, row[k])) {
-          mark[k] = 1;
-          break;
-        }
-      }
-    }
-  }
+  ForEachCentreRow(source, range, d, [&](int y, const std::vector<int>& columns) {
+    for (const int x : columns) centres[size_t(y) * W + x] = 1;
+  });
   return centres;
 }
 
 // A square around (cx, cy) covers a pixel (px, py) when
-// cx - d <= px <= cx + d - 1 and cy - d <= py <= cy + d - 1, that is when a
-// centre lies in the window px - d + 1 .. px + d of its row and the window
-// py - d + 1 .. py + d of its column: a horizontal and a vertical running
-// count.
+// cx - d <= px <= cx + d - 1 and cy - d <= py <= cy + d - 1: when the spans
+// of one of the rows py - d + 1 .. py + d hold px. Walking down the picture,
+// |count| holds for every column how many rows of that window cover it; a
+// row's spans enter it once and leave it once, so the cost follows the
+// covered area and not d.
 PixelBuffer DilateInRangePixels(const PixelBuffer& source, const ColorRange& range, int d) {
   const int W = source.width(), H = source.height();
   PixelBuffer mask = NewPixelBuffer(W, H);
-  for (int y = 0; y < H; ++y) std::memset(Row(mask, y), 0, size_t(W) * sizeof(RGBTriple));
-  if (d < 1 || W == 0 || H == 0) return mask;
-  const std::vector<uint8_t> centres = DilationCentres(source, range, d);
-  std::vector<uint8_t> across(size_t(W) * H);
-  for (int y = 0; y < H; ++y) WindowAny(centres.data() + size_t(y) * W, W, d - 1, d, across.data() + size_t(y) * W);
-  std::vector<int> count(W, 0);
-  const auto addRow = [&](int y, int sign) {
-    const uint8_t* r = across.data() + size_t(y) * W;
-    for (int x = 0; x < W; ++x) count[x] += sign * r[x];
+  if (W == 0 || H == 0) return mask;
+  const RowSpans covered = CoveredSpans(source, range, d);
+  std::vector<int32_t> count(size_t(W), 0);
+  int rowsInWindow = 0;
+  const auto addRow = [&](int y, int32_t sign) {
+    if (y < 0 || y >= H) return;
+    const size_t first = covered.rowStart[size_t(y)], end = covered.rowStart[size_t(y) + 1];
+    if (first == end) return;
+    rowsInWindow += sign;
+    for (size_t i = first; i < end; ++i)
+      for (int x = covered.spans[i].first; x <= covered.spans[i].last; ++x) count[size_t(x)] += sign;
   };
   for (int y = 0; y < std::min(d, H); ++y) addRow(y, 1);
   for (int py = 0; py < H; ++py) {
-    if (py + d < H) addRow(py + d, 1);
-    if (py - d >= 0) addRow(py - d, -1);
-    RGBTriple* out = Row(mask, py);
-    for (int x = 0; x < W; ++x)
-      if (count[x] > 0) out[x] = kWhite;
+    addRow(py + d, 1);
+    addRow(py - d, -1);
+    if (rowsInWindow == 0) {
+      std::memset(mask.scanLine(py), 0, size_t(W) * sizeof(RGBTriple));
+    } else {
+      PaintCoveredRow(count.data(), W, mask.scanLine(py));
+    }
   }
   return mask;
 }

@@ -21,9 +21,11 @@ using TArrayOfArrayOfTPoint = QVector<TArrayOfTPoint>;
 // at the run's right end (the last in-range pixel within d of where the step
 // overshot it); the last row and column are never examined. The square
 // around (x, y) covers the columns x - d .. x + d - 1 and the rows
-// y - d .. y + d - 1, cut to the buffer. The squares are painted as a
-// separable running-window union, so the cost does not grow with d. A
-// half-size below 1 gives a black mask.
+// y - d .. y + d - 1, cut to the buffer. Each row is tested against the
+// range once, as bytes; the squares of a row become merged column spans, and
+// a running count per column over the window of rows that reach a pixel row
+// paints it, so the cost follows the covered area and does not grow with d.
+// A half-size below 1 gives a black mask.
 PixelBuffer DilateInRangePixels(const PixelBuffer& source, const ColorRange& range, int d);
 
 // The centres of the squares DilateInRangePixels places, one byte per pixel

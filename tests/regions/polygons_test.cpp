@@ -12,11 +12,39 @@ namespace {
 
 constexpr ColorRange kWhiteOnly{255, 255, 255, 255, 255, 255};
 
+// The squares' centres as written down: each row but the last walked pixel
+// by pixel with InRange.
+std::vector<uint8_t> LiteralCentres(const PixelBuffer& source, const ColorRange& range, int d) {
+  const int W = source.width(), H = source.height();
+  std::vector<uint8_t> centres(size_t(W) * H, 0);
+  if (d < 1) return centres;
+  for (int y = 0; y + 1 < H; ++y) {
+    const RGBTriple* row = Row(source, y);
+    int x = 0;
+    while (x < W - 1) {
+      if (!InRange(range, row[x])) {
+        ++x;
+        continue;
+      }
+      centres[size_t(y) * W + x] = 1;
+      x += d;
+      if (x > W - 1) break;
+      if (InRange(range, row[x])) continue;
+      for (int k = x; k >= x - d; --k)
+        if (InRange(range, row[k])) {
+          centres[size_t(y) * W + k] = 1;
+          break;
+        }
+    }
+  }
+  return centres;
+}
+
 // The dilation as written down: every square painted pixel by pixel.
 PixelBuffer PaintedDilation(const PixelBuffer& source, const ColorRange& range, int d) {
   const int W = source.width(), H = source.height();
   PixelBuffer mask = BlackImage(W, H);
-  const std::vector<uint8_t> centres = DilationCentres(source, range, d);
+  const std::vector<uint8_t> centres = LiteralCentres(source, range, d);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       if (!centres[size_t(y) * W + x]) continue;
@@ -88,6 +116,31 @@ TEST(DilateInRangePixels, RunningWindowEqualsPaintedSquares) {
       EXPECT_TRUE(SameBuffer(DilateInRangePixels(image, kWhiteOnly, d), PaintedDilation(image, kWhiteOnly, d)))
           << "d " << d << " density " << density;
     }
+}
+
+// Channel values scattered around the range's bounds, ranges that select
+// nothing, one value or everything, and half-sizes from 1 to beyond the
+// picture: the row scan over in-range bytes places the squares where the
+// pixel walk does.
+TEST(DilateInRangePixels, CentresAndMaskEqualTheLiteralWalkForAnyRange) {
+  const ColorRange ranges[] = {
+      {100, 180, 20, 240, 60, 61}, {0, 255, 0, 255, 0, 255}, {255, 255, 0, 0, 128, 128},
+      {0, 0, 0, 255, 0, 255},      {181, 180, 0, 255, 0, 255}, {0, 255, 0, 255, 200, 100}, {1, 254, 0, 127, 128, 255},
+  };
+  std::mt19937 random(17);
+  const std::array<uint8_t, 12> values{0, 1, 20, 59, 60, 61, 62, 100, 127, 128, 180, 255};
+  std::uniform_int_distribution<size_t> pick(0, values.size() - 1);
+  for (const ColorRange& range : ranges) {
+    PixelBuffer image = NewPixelBuffer(83, 37);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) Row(image, y)[x] = {values[pick(random)], values[pick(random)], values[pick(random)]};
+    for (const int d : {-1, 0, 1, 2, 7, 90}) {
+      EXPECT_EQ(DilationCentres(image, range, d), LiteralCentres(image, range, d))
+          << "range " << int(range.Rmin) << ".." << int(range.Rmax) << " d " << d;
+      EXPECT_TRUE(SameBuffer(DilateInRangePixels(image, range, d), PaintedDilation(image, range, d)))
+          << "range " << int(range.Rmin) << ".." << int(range.Rmax) << " d " << d;
+    }
+  }
 }
 
 TEST(DilateInRangePixels, SquaresEveryDPixelsAndAtTheRunEnd) {
