@@ -88,6 +88,20 @@ TArrayOfArrayOfTPoint LiteralChains(TArrayOfTPoint L) {
   return chains;
 }
 
+// The boundary as written down: rows 1 .. H-2, a white pixel with a
+// neighbour inside the buffer that is not white.
+TArrayOfTPoint LiteralBoundary(const PixelBuffer& mask) {
+  const auto white = [&](int x, int y) {
+    return x < 0 || x >= mask.width() || y < 0 || y >= mask.height() || Row(mask, y)[x].blue == 255;
+  };
+  TArrayOfTPoint points;
+  for (int y = 1; y + 1 < mask.height(); ++y)
+    for (int x = 0; x < mask.width(); ++x)
+      if (Row(mask, y)[x].blue == 255 && !(white(x - 1, y) && white(x + 1, y) && white(x, y - 1) && white(x, y + 1)))
+        points.append(QPoint(x, y));
+  return points;
+}
+
 PixelBuffer RandomSpeckles(std::mt19937& random, int w, int h, double density) {
   PixelBuffer image = BlackImage(w, h);
   std::bernoulli_distribution on(density);
@@ -173,6 +187,39 @@ TEST(DilateInRangePixels, LastRowAndColumnAreNeverExamined) {
   EXPECT_EQ(Row(DilateInRangePixels(BlackImage(8, 8), {0, 0, 0, 0, 0, 0}, 0), 3)[3].blue, 0);
 }
 
+TEST(DilatedInRangeMask, HoldsTheWhiteOfThePaintedMask) {
+  std::mt19937 random(23);
+  for (const int d : {0, 1, 4, 30}) {
+    const PixelBuffer image = RandomSpeckles(random, 71, 45, 0.01);
+    const ByteMask bytes = DilatedInRangeMask(image, kWhiteOnly, d);
+    EXPECT_EQ(bytes.width, 71);
+    EXPECT_EQ(bytes.height, 45);
+    EXPECT_EQ(bytes.bytes, WhiteBytes(DilateInRangePixels(image, kWhiteOnly, d)).bytes) << "d " << d;
+  }
+}
+
+// Only the blue byte counts; widths of 1 and 2 have no inner columns, and
+// widths off a multiple of eight leave a partial word at the row's end.
+TEST(MaskBoundaryPixels, EqualsTheNeighbourRuleOnRandomMasks) {
+  std::mt19937 random(29);
+  const struct {
+    int w, h;
+    double density;
+  } cases[] = {{1, 9, 0.7}, {2, 7, 0.6}, {8, 5, 0.5}, {13, 11, 0.8}, {67, 40, 0.5}, {67, 40, 0.97}};
+  for (const auto& c : cases) {
+    PixelBuffer mask = RandomSpeckles(random, c.w, c.h, c.density);
+    // Pixels that are white but for the blue byte are black to the rule.
+    for (int y = 0; y < c.h; y += 3) Row(mask, y)[c.w / 2] = {254, 255, 255};
+    for (int y = 1; y < c.h; y += 3) Row(mask, y)[0] = {255, 0, 0};
+    const TArrayOfTPoint expected = LiteralBoundary(mask);
+    EXPECT_EQ(MaskBoundaryPixels(mask), expected) << c.w << "x" << c.h;
+    EXPECT_EQ(MaskBoundaryPixels(WhiteBytes(mask)), expected) << c.w << "x" << c.h;
+    if (c.w == 67) {
+      EXPECT_GT(expected.size(), 100);
+    }
+  }
+}
+
 TEST(TraceMaskOutlines, ChainsABlockClockwise) {
   PixelBuffer mask = BlackImage(5, 5);
   FillBlock(mask, 1, 1, 3, 3, clWhite);
@@ -209,6 +256,10 @@ TEST(TraceMaskOutlines, GridChainingEqualsTheListSearchOnRandomMasks) {
     const TArrayOfArrayOfTPoint expected = LiteralChains(boundary);
     EXPECT_EQ(ChainBoundaryPixels(boundary), expected) << "round " << round;
     EXPECT_GT(expected.size(), 0);
+    // The chaining takes the points in any order.
+    TArrayOfTPoint shuffled = boundary;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    EXPECT_EQ(ChainBoundaryPixels(shuffled), LiteralChains(shuffled)) << "round " << round;
   }
 }
 
