@@ -15,21 +15,11 @@ namespace {
 constexpr int kDx[8] = {-1, 0, 1, 1, 1, 0, -1, -1};
 constexpr int kDy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
 
-bool SelectsNothing(const ColorRange& r) { return r.Bmin > r.Bmax || r.Gmin > r.Gmax || r.Rmin > r.Rmax; }
-
-// 1 for each pixel of a row that lies in |r|, 0 elsewhere. A channel value
-// lies in min..max when its distance above min, taken modulo 256, is at most
-// max - min, so the loop has no branches. The range selects something.
+// 1 for each pixel of a row that lies in |range|, 0 elsewhere.
 SNIPVIEW_ROW_KERNEL
-void InRangeRow(const uint8_t* __restrict bgr, int width, const ColorRange& r, uint8_t* __restrict out) {
-  const uint8_t bMin = r.Bmin, gMin = r.Gmin, rMin = r.Rmin;
-  const uint8_t bSpan = r.Bmax - r.Bmin, gSpan = r.Gmax - r.Gmin, rSpan = r.Rmax - r.Rmin;
-  for (int x = 0; x < width; ++x) {
-    const bool b = uint8_t(bgr[3 * x] - bMin) <= bSpan;
-    const bool g = uint8_t(bgr[3 * x + 1] - gMin) <= gSpan;
-    const bool red = uint8_t(bgr[3 * x + 2] - rMin) <= rSpan;
-    out[x] = uint8_t(b & g & red);
-  }
+void InRangeRow(const uint8_t* __restrict bgr, int width, const ByteRangeTest& range, uint8_t* __restrict out) {
+  const ByteRangeTest test = range;
+  for (int x = 0; x < width; ++x) out[x] = test(bgr + 3 * x);
 }
 
 // The columns of the squares placed in one row, in increasing order (a run
@@ -63,10 +53,11 @@ template <typename RowSink>
 void ForEachCentreRow(const PixelBuffer& source, const ColorRange& range, int d, RowSink row) {
   const int W = source.width(), H = source.height();
   if (d < 1 || SelectsNothing(range)) return;
+  const ByteRangeTest test(range);
   std::vector<uint8_t> inRange(size_t(std::max(W, 0)));
   std::vector<int> columns;
   for (int y = 0; y + 1 < H; ++y) {
-    InRangeRow(source.constScanLine(y), W, range, inRange.data());
+    InRangeRow(source.constScanLine(y), W, test, inRange.data());
     RowCentres(inRange.data(), W, d, columns);
     if (!columns.empty()) row(y, columns);
   }
@@ -268,11 +259,12 @@ ByteMask DilatedInRangeMask(const PixelBuffer& source, const ColorRange& range, 
 }
 
 ByteMask WhiteBytes(const PixelBuffer& mask) {
-  ByteMask bytes{mask.width(), mask.height(), std::vector<uint8_t>(size_t(mask.width()) * mask.height())};
-  for (int y = 0; y < mask.height(); ++y) {
+  const int W = mask.width(), H = mask.height();
+  ByteMask bytes{W, H, std::vector<uint8_t>(size_t(W) * H)};
+  for (int y = 0; y < H; ++y) {
     const RGBTriple* row = Row(mask, y);
-    uint8_t* out = bytes.bytes.data() + size_t(y) * mask.width();
-    for (int x = 0; x < mask.width(); ++x) out[x] = row[x].blue == 255;
+    uint8_t* out = bytes.bytes.data() + size_t(y) * W;
+    for (int x = 0; x < W; ++x) out[x] = row[x].blue == 255;
   }
   return bytes;
 }
@@ -293,29 +285,37 @@ TArrayOfTPoint MaskBoundaryPixels(const PixelBuffer& mask) { return MaskBoundary
 
 // Each point is known by its rank among the occupied pixels; |position|
 // tells where the point of a rank stands in the list now, and a point at a
-// position up to the current one is chained already.
+// position up to the current one is chained already. A point and its rank
+// are kept side by side, as one swap moves both. Built for processors with
+// and without a popcount instruction.
+__attribute__((target_clones("popcnt", "default")))
 TArrayOfArrayOfTPoint ChainBoundaryPixels(TArrayOfTPoint L) {
   TArrayOfArrayOfTPoint chains;
   if (L.isEmpty()) return chains;
   const OccupiedPixels occupied(L);
   const int n = L.size();
-  std::vector<int32_t> rankOf(static_cast<size_t>(n)), position(static_cast<size_t>(n));
+  struct RankedPoint {
+    QPoint point;
+    int32_t rank;
+  };
+  std::vector<RankedPoint> list(static_cast<size_t>(n));
+  std::vector<int32_t> position(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    rankOf[size_t(i)] = occupied.RankAt(L[i].x(), L[i].y());
-    position[size_t(rankOf[size_t(i)])] = i;
+    list[size_t(i)] = {L[i], occupied.RankAt(L[i].x(), L[i].y())};
+    position[size_t(list[size_t(i)].rank)] = i;
   }
   std::vector<int> ends;
   int e = 0;
   for (int pos = 0; pos < n - 1; ++pos) {
     bool matched = false;
+    const QPoint at = list[size_t(pos)].point;
     for (int tries = 0; tries < 8 && !matched; ++tries) {
-      const int32_t rank = occupied.RankAt(int64_t(L[pos].x()) + kDx[e], int64_t(L[pos].y()) + kDy[e]);
+      const int32_t rank = occupied.RankAt(int64_t(at.x()) + kDx[e], int64_t(at.y()) + kDy[e]);
       if (rank >= 0 && position[size_t(rank)] > pos) {
         const int found = position[size_t(rank)];
-        std::swap(L[found], L[pos + 1]);
-        std::swap(rankOf[size_t(found)], rankOf[size_t(pos + 1)]);
-        position[size_t(rankOf[size_t(found)])] = found;
-        position[size_t(rankOf[size_t(pos + 1)])] = pos + 1;
+        std::swap(list[size_t(found)], list[size_t(pos + 1)]);
+        position[size_t(list[size_t(found)].rank)] = found;
+        position[size_t(list[size_t(pos + 1)].rank)] = pos + 1;
         e = (e + 5) % 8;
         matched = true;
       } else {
@@ -330,7 +330,9 @@ TArrayOfArrayOfTPoint ChainBoundaryPixels(TArrayOfTPoint L) {
   ends.push_back(n - 1);
   int first = 0;
   for (int end : ends) {
-    chains.append(L.mid(first, end - first + 1));
+    TArrayOfTPoint chain(end - first + 1);
+    for (int i = first; i <= end; ++i) chain[i - first] = list[size_t(i)].point;
+    chains.append(std::move(chain));
     first = end + 1;
   }
   return chains;
