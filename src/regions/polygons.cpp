@@ -134,8 +134,11 @@ void ForEachMaskRow(const PixelBuffer& source, const ColorRange& range, int d, R
     const size_t first = covered.rowStart[size_t(y)], end = covered.rowStart[size_t(y) + 1];
     if (first == end) return;
     rowsInWindow += sign;
-    for (size_t i = first; i < end; ++i)
-      for (int x = covered.spans[i].first; x <= covered.spans[i].last; ++x) count[size_t(x)] += sign;
+    for (size_t i = first; i < end; ++i) {
+      const int from = covered.spans[i].first, to = covered.spans[i].last + 1;
+      int32_t* columns = count.data();
+      for (int x = from; x < to; ++x) columns[x] += sign;
+    }
   };
   for (int y = 0; y < std::min(d, H); ++y) addRow(y, 1);
   for (int py = 0; py < H; ++py) {
@@ -328,6 +331,7 @@ TArrayOfArrayOfTPoint ChainBoundaryPixels(TArrayOfTPoint L) {
     }
   }
   ends.push_back(n - 1);
+  chains.reserve(qsizetype(ends.size()));
   int first = 0;
   for (int end : ends) {
     TArrayOfTPoint chain(end - first + 1);
