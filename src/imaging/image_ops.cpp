@@ -89,9 +89,26 @@ void MultiplyRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8
   for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(static_cast<uint16_t>(a[i] * b[i]) / 255);
 }
 
+// |a - b| alone, without the extremes, so that the loop is one vector
+// maximum, minimum and subtraction.
+SNIPVIEW_ROW_KERNEL
 void DifferenceRow(const uint8_t* __restrict a, const uint8_t* __restrict b, uint8_t* __restrict to, size_t n) {
-  uint8_t max = 0, min = 255;
-  AbsDiffRow(a, b, to, n, max, min);
+  for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+}
+
+// The same for pictures too large for the caches: the result goes straight
+// to memory with streaming stores, so its lines are not read first.
+__attribute__((target("avx2")))
+void DifferenceRowStreaming(const uint8_t* a, const uint8_t* b, uint8_t* to, size_t n) {
+  const size_t head = std::min(n, (32 - reinterpret_cast<uintptr_t>(to) % 32) % 32);
+  DifferenceRow(a, b, to, head);
+  size_t i = head;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to + i), _mm256_or_si256(_mm256_subs_epu8(x, y), _mm256_subs_epu8(y, x)));
+  }
+  DifferenceRow(a + i, b + i, to + i, n - i);
 }
 
 SNIPVIEW_ROW_KERNEL
@@ -173,6 +190,14 @@ void ForEachRow(const PixelBuffer& source, PixelBuffer& target, RowOperation row
 }
 
 bool SameSize(const PixelBuffer& a, const PixelBuffer& b) { return a.size() == b.size(); }
+
+// Whether an operation on |buffer| should write its result past the caches:
+// a picture of more than 32 MB (which two operands and a result would push
+// out of any cache) on a processor with AVX2.
+bool StreamsPastCaches(const PixelBuffer& buffer) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && buffer.sizeInBytes() > (qsizetype(32) << 20);
+}
 
 // The stretch of DifferenceImage: Round((v - min) * factor), at most 255.
 std::array<uint8_t, 256> StretchTable(int min, float factor) {
@@ -296,7 +321,9 @@ bool CombineImages(const PixelBuffer& a, PixelBuffer& target, const PixelBuffer&
   }
   PixelBuffer result = TakeTarget(a, target, &target == &a || &target == &b);
   const size_t n = RowBytes(a);
-  for (int y = 0; y < a.height(); ++y) combine(a.constScanLine(y), b.constScanLine(y), result.scanLine(y), n);
+  const CombineRow rows = op == '-' && StreamsPastCaches(a) ? DifferenceRowStreaming : combine;
+  for (int y = 0; y < a.height(); ++y) rows(a.constScanLine(y), b.constScanLine(y), result.scanLine(y), n);
+  _mm_sfence();
   target = std::move(result);
   return true;
 }

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/numbers.h"
 #include "colour/patch_stats.h"
+#include "imaging/row_kernel.h"
 
 namespace {
 
@@ -13,6 +15,32 @@ uint8_t ClampByte(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_
 void Widen(uint8_t& low, uint8_t& high, uint8_t value) {
   low = std::min(low, value);
   high = std::max(high, value);
+}
+
+// The most pixels whose sums SelectedRowSums takes at a time: their sums
+// fit in 32 bits.
+constexpr int kSumChunk = 16384;
+
+// The sums over the selected pixels of a part of a row: those marked in
+// |inside| (a byte per pixel) that lie in the range; x counts from the
+// part's start.
+struct RowSums {
+  uint32_t count = 0, red = 0, green = 0, blue = 0, x = 0;
+};
+
+SNIPVIEW_ROW_KERNEL
+RowSums SelectedRowSums(const uint8_t* __restrict bgr, const uint8_t* __restrict inside, int width,
+                        const ByteRangeTest test) {
+  uint32_t count = 0, red = 0, green = 0, blue = 0, sumX = 0;
+  for (int x = 0; x < width; ++x) {
+    const uint32_t selected = uint32_t(inside[x] != 0) & test(bgr + 3 * x);
+    count += selected;
+    blue += selected * bgr[3 * x];
+    green += selected * bgr[3 * x + 1];
+    red += selected * bgr[3 * x + 2];
+    sumX += selected * uint32_t(x);
+  }
+  return {count, red, green, blue, sumX};
 }
 
 }  // namespace
@@ -62,17 +90,18 @@ bool InRangeStatistics(const PixelBuffer& buffer, const ColorRange& range, InRan
                        const uint8_t* inside) {
   int64_t count = 0, sumR = 0, sumG = 0, sumB = 0, sumX = 0, sumY = 0;
   const int width = buffer.width();
-  for (int y = 0; y < buffer.height(); ++y) {
-    const RGBTriple* row = Row(buffer, y);
-    const uint8_t* insideRow = inside ? inside + qsizetype(y) * width : nullptr;
-    for (int x = 0; x < width; ++x) {
-      if ((insideRow && !insideRow[x]) || !InRange(range, row[x])) continue;
-      ++count;
-      sumR += row[x].red;
-      sumG += row[x].green;
-      sumB += row[x].blue;
-      sumX += x;
-      sumY += y;
+  const std::vector<uint8_t> everyPixel(inside ? 0 : size_t(width), 1);
+  for (int y = 0; y < buffer.height() && !SelectsNothing(range); ++y) {
+    const uint8_t* insideRow = inside ? inside + qsizetype(y) * width : everyPixel.data();
+    for (int start = 0; start < width; start += kSumChunk) {
+      const RowSums part = SelectedRowSums(buffer.constScanLine(y) + 3 * qsizetype(start), insideRow + start,
+                                           std::min(kSumChunk, width - start), ByteRangeTest(range));
+      count += part.count;
+      sumR += part.red;
+      sumG += part.green;
+      sumB += part.blue;
+      sumX += part.x + int64_t(start) * part.count;
+      sumY += int64_t(y) * part.count;
     }
   }
   stats = InRangeStats{};

@@ -23,6 +23,25 @@ inline bool InRange(const ColorRange& range, const RGBTriple& p) {
          range.Bmin <= p.blue && p.blue <= range.Bmax;
 }
 
+// True when a channel's minimum lies above its maximum.
+inline bool SelectsNothing(const ColorRange& r) { return r.Bmin > r.Bmax || r.Gmin > r.Gmax || r.Rmin > r.Rmax; }
+
+// InRange over the three bytes blue, green, red of a pixel, without
+// branches so that loops over rows vectorise: a channel value lies in
+// min..max when its distance above min, taken modulo 256, is at most
+// max - min. Only for a range that selects something.
+struct ByteRangeTest {
+  explicit ByteRangeTest(const ColorRange& r)
+      : bMin(r.Bmin), gMin(r.Gmin), rMin(r.Rmin), bSpan(uint8_t(r.Bmax - r.Bmin)), gSpan(uint8_t(r.Gmax - r.Gmin)),
+        rSpan(uint8_t(r.Rmax - r.Rmin)) {}
+  // 1 when the pixel at |bgr| lies in the range, else 0.
+  uint8_t operator()(const uint8_t* bgr) const {
+    return uint8_t((uint8_t(bgr[0] - bMin) <= bSpan) & (uint8_t(bgr[1] - gMin) <= gSpan) &
+                   (uint8_t(bgr[2] - rMin) <= rSpan));
+  }
+  uint8_t bMin, gMin, rMin, bSpan, gSpan, rSpan;
+};
+
 // The per-channel minima and maxima over the buffer; an empty buffer gives
 // the box 255..0, which selects nothing.
 ColorRange ComputeChannelRange(const PixelBuffer& buffer);

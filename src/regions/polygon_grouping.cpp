@@ -23,7 +23,7 @@ TColor_group_Row PolygonRow(const PixelBuffer& source, const TArrayOfTPoint& pol
 PolygonGroups GroupPolygons(const PixelBuffer& source, const PolygonSettings& s) {
   PolygonGroups groups;
   TArrayOfArrayOfTPoint chains;
-  groups.traced = TraceMaskOutlines(DilateInRangePixels(source, s.range, s.distance), chains);
+  groups.traced = TraceMaskOutlines(DilatedInRangeMask(source, s.range, s.distance), chains);
   if (!groups.traced) return groups;
   TArrayOfArrayOfTPoint kept;
   for (const TArrayOfTPoint& chain : chains) {

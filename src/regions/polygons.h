@@ -21,10 +21,26 @@ using TArrayOfArrayOfTPoint = QVector<TArrayOfTPoint>;
 // at the run's right end (the last in-range pixel within d of where the step
 // overshot it); the last row and column are never examined. The square
 // around (x, y) covers the columns x - d .. x + d - 1 and the rows
-// y - d .. y + d - 1, cut to the buffer. The squares are painted as a
-// separable running-window union, so the cost does not grow with d. A
-// half-size below 1 gives a black mask.
+// y - d .. y + d - 1, cut to the buffer. Each row is tested against the
+// range once, as bytes; the squares of a row become merged column spans, and
+// a running count per column over the window of rows that reach a pixel row
+// paints it, so the cost follows the covered area and does not grow with d.
+// A half-size below 1 gives a black mask.
 PixelBuffer DilateInRangePixels(const PixelBuffer& source, const ColorRange& range, int d);
+
+// A black-and-white mask of one byte per pixel, row after row: 1 for white,
+// 0 for black.
+struct ByteMask {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// The mask of DilateInRangePixels as bytes.
+ByteMask DilatedInRangeMask(const PixelBuffer& source, const ColorRange& range, int d);
+
+// The white pixels (blue byte 255) of a picture as bytes.
+ByteMask WhiteBytes(const PixelBuffer& mask);
 
 // The centres of the squares DilateInRangePixels places, one byte per pixel
 // (1 = a square is centred there), row after row.
@@ -33,19 +49,21 @@ std::vector<uint8_t> DilationCentres(const PixelBuffer& source, const ColorRange
 // The white pixels (blue byte 255) of rows 1 .. H-2 that have a left, right,
 // upper or lower neighbour inside the buffer that is not white, in scan order.
 TArrayOfTPoint MaskBoundaryPixels(const PixelBuffer& mask);
+TArrayOfTPoint MaskBoundaryPixels(const ByteMask& mask);
 
 // Chains boundary pixels in place: from each point the eight neighbours are
 // tried clockwise from the last direction turned back by three steps
 // (starting at the upper left), and the first one among the points not yet
 // chained becomes the next point (it swaps places with the point that stood
 // there). A point with no such neighbour ends its chain. Returns the chains
-// in order. The neighbour search goes through a grid of point positions, so
-// the cost is linear in the number of points.
+// in order. The neighbour search goes through a bit grid of the occupied
+// pixels and their ranks, so the cost is linear in the number of points.
 TArrayOfArrayOfTPoint ChainBoundaryPixels(TArrayOfTPoint points);
 
 // MaskBoundaryPixels and ChainBoundaryPixels. False, with no chains, when the
 // mask has fewer than 3 boundary pixels.
 bool TraceMaskOutlines(const PixelBuffer& mask, TArrayOfArrayOfTPoint& chains);
+bool TraceMaskOutlines(const ByteMask& mask, TArrayOfArrayOfTPoint& chains);
 
 // The distance from P to the nearest point of the segment A-B, that point
 // rounded to whole pixels.

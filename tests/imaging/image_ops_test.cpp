@@ -204,6 +204,31 @@ TEST(ImageOpsTest, CombineEveryPairOfValues) {
   }
 }
 
+// Pictures beyond the caches take the streaming path of "-"; an odd width
+// makes the rows start at every alignment.
+TEST(ImageOpsTest, CombineDifferenceOfALargePictureEqualsThePlainFormula) {
+  const int width = 4001, height = 2800;
+  const auto scrambled = [&](uint32_t seed) {
+    PixelBuffer buffer = NewPixelBuffer(width, height);
+    for (int y = 0; y < height; ++y) {
+      uint8_t* row = buffer.scanLine(y);
+      for (int i = 0; i < 3 * width; ++i) row[i] = static_cast<uint8_t>(((uint32_t(y) * 40009u + i) * seed) >> 11);
+    }
+    return buffer;
+  };
+  const PixelBuffer a = scrambled(2654435761u), b = scrambled(40503u);
+  ASSERT_GT(a.sizeInBytes(), qsizetype(32) << 20);
+  PixelBuffer target = Filled(width, height, clWhite);
+  StringListLog log;
+  ASSERT_TRUE(CombineImages(a, target, b, '-', log));
+  int64_t wrong = 0;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t *p = a.constScanLine(y), *q = b.constScanLine(y), *t = target.constScanLine(y);
+    for (int i = 0; i < 3 * width; ++i) wrong += t[i] != std::abs(p[i] - q[i]);
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(ImageOpsTest, CombineNeedsThreeBuffersOfOneSize) {
   const PixelBuffer small = Filled(4, 3, Grey(9));
   const PixelBuffer large = Filled(5, 3, Grey(9));

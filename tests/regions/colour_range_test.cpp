@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "regions/colour_range.h"
 #include "regions_fixtures.h"
 
@@ -84,6 +87,54 @@ TEST(InRangeStatistics, MeansAndCentreTruncateTowardZero) {
   EXPECT_EQ(stats.B, 50);
   EXPECT_EQ(stats.L, GrayValue(200, 101, 50));
   EXPECT_EQ(stats.centre, QPoint(3, 3));  // 7 div 2, 7 div 2
+}
+
+// The statistics as written down: every pixel tested in turn.
+InRangeStats LiteralStatistics(const PixelBuffer& buffer, const ColorRange& range, const uint8_t* inside) {
+  int64_t count = 0, r = 0, g = 0, b = 0, x = 0, y = 0;
+  for (int py = 0; py < buffer.height(); ++py)
+    for (int px = 0; px < buffer.width(); ++px) {
+      const RGBTriple p = Row(buffer, py)[px];
+      if ((inside && !inside[size_t(py) * buffer.width() + px]) || !InRange(range, p)) continue;
+      ++count, r += p.red, g += p.green, b += p.blue, x += px, y += py;
+    }
+  InRangeStats stats;
+  stats.count = count;
+  stats.centre = count ? QPoint(int(x / count), int(y / count)) : QPoint(buffer.width() / 2, buffer.height() / 2);
+  if (count) {
+    stats.R = uint8_t(r / count), stats.G = uint8_t(g / count), stats.B = uint8_t(b / count);
+    stats.L = uint8_t(GrayValue(stats.R, stats.G, stats.B));
+  }
+  return stats;
+}
+
+// Channel values around the bounds, with and without an inside mask; the
+// wide picture is summed in parts.
+TEST(InRangeStatistics, EqualsThePixelByPixelSumsForAnyRange) {
+  std::mt19937 random(31);
+  const std::array<uint8_t, 8> values{0, 1, 99, 100, 101, 200, 254, 255};
+  std::uniform_int_distribution<size_t> pick(0, values.size() - 1);
+  const ColorRange ranges[] = {{100, 200, 0, 255, 1, 254}, {0, 255, 0, 255, 0, 255}, {255, 255, 99, 101, 0, 100},
+                               {101, 100, 0, 255, 0, 255}};
+  for (const QSize size : {QSize(37, 23), QSize(16500, 2)}) {
+    PixelBuffer patch = NewPixelBuffer(size.width(), size.height());
+    std::vector<uint8_t> inside(size_t(size.width()) * size.height());
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        Row(patch, y)[x] = {values[pick(random)], values[pick(random)], values[pick(random)]};
+        inside[size_t(y) * size.width() + x] = uint8_t(pick(random) % 3);
+      }
+    for (const ColorRange& range : ranges)
+      for (const uint8_t* mask : std::array<const uint8_t*, 2>{nullptr, inside.data()}) {
+        InRangeStats stats;
+        const InRangeStats expected = LiteralStatistics(patch, range, mask);
+        EXPECT_EQ(InRangeStatistics(patch, range, stats, mask), expected.count > 0);
+        EXPECT_EQ(stats.count, expected.count) << size.width() << " " << int(range.Rmin);
+        EXPECT_EQ(stats.centre, expected.centre);
+        EXPECT_EQ((std::array{stats.R, stats.G, stats.B, stats.L}),
+                  (std::array{expected.R, expected.G, expected.B, expected.L}));
+      }
+  }
 }
 
 TEST(InRangeStatistics, NothingInRangeGivesTheBufferCentre) {

@@ -12,11 +12,39 @@ namespace {
 
 constexpr ColorRange kWhiteOnly{255, 255, 255, 255, 255, 255};
 
+// The squares' centres as written down: each row but the last walked pixel
+// by pixel with InRange.
+std::vector<uint8_t> LiteralCentres(const PixelBuffer& source, const ColorRange& range, int d) {
+  const int W = source.width(), H = source.height();
+  std::vector<uint8_t> centres(size_t(W) * H, 0);
+  if (d < 1) return centres;
+  for (int y = 0; y + 1 < H; ++y) {
+    const RGBTriple* row = Row(source, y);
+    int x = 0;
+    while (x < W - 1) {
+      if (!InRange(range, row[x])) {
+        ++x;
+        continue;
+      }
+      centres[size_t(y) * W + x] = 1;
+      x += d;
+      if (x > W - 1) break;
+      if (InRange(range, row[x])) continue;
+      for (int k = x; k >= x - d; --k)
+        if (InRange(range, row[k])) {
+          centres[size_t(y) * W + k] = 1;
+          break;
+        }
+    }
+  }
+  return centres;
+}
+
 // The dilation as written down: every square painted pixel by pixel.
 PixelBuffer PaintedDilation(const PixelBuffer& source, const ColorRange& range, int d) {
   const int W = source.width(), H = source.height();
   PixelBuffer mask = BlackImage(W, H);
-  const std::vector<uint8_t> centres = DilationCentres(source, range, d);
+  const std::vector<uint8_t> centres = LiteralCentres(source, range, d);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       if (!centres[size_t(y) * W + x]) continue;
@@ -60,6 +88,20 @@ TArrayOfArrayOfTPoint LiteralChains(TArrayOfTPoint L) {
   return chains;
 }
 
+// The boundary as written down: rows 1 .. H-2, a white pixel with a
+// neighbour inside the buffer that is not white.
+TArrayOfTPoint LiteralBoundary(const PixelBuffer& mask) {
+  const auto white = [&](int x, int y) {
+    return x < 0 || x >= mask.width() || y < 0 || y >= mask.height() || Row(mask, y)[x].blue == 255;
+  };
+  TArrayOfTPoint points;
+  for (int y = 1; y + 1 < mask.height(); ++y)
+    for (int x = 0; x < mask.width(); ++x)
+      if (Row(mask, y)[x].blue == 255 && !(white(x - 1, y) && white(x + 1, y) && white(x, y - 1) && white(x, y + 1)))
+        points.append(QPoint(x, y));
+  return points;
+}
+
 PixelBuffer RandomSpeckles(std::mt19937& random, int w, int h, double density) {
   PixelBuffer image = BlackImage(w, h);
   std::bernoulli_distribution on(density);
@@ -90,6 +132,31 @@ TEST(DilateInRangePixels, RunningWindowEqualsPaintedSquares) {
     }
 }
 
+// Channel values scattered around the range's bounds, ranges that select
+// nothing, one value or everything, and half-sizes from 1 to beyond the
+// picture: the row scan over in-range bytes places the squares where the
+// pixel walk does.
+TEST(DilateInRangePixels, CentresAndMaskEqualTheLiteralWalkForAnyRange) {
+  const ColorRange ranges[] = {
+      {100, 180, 20, 240, 60, 61}, {0, 255, 0, 255, 0, 255}, {255, 255, 0, 0, 128, 128},
+      {0, 0, 0, 255, 0, 255},      {181, 180, 0, 255, 0, 255}, {0, 255, 0, 255, 200, 100}, {1, 254, 0, 127, 128, 255},
+  };
+  std::mt19937 random(17);
+  const std::array<uint8_t, 12> values{0, 1, 20, 59, 60, 61, 62, 100, 127, 128, 180, 255};
+  std::uniform_int_distribution<size_t> pick(0, values.size() - 1);
+  for (const ColorRange& range : ranges) {
+    PixelBuffer image = NewPixelBuffer(83, 37);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) Row(image, y)[x] = {values[pick(random)], values[pick(random)], values[pick(random)]};
+    for (const int d : {-1, 0, 1, 2, 7, 90}) {
+      EXPECT_EQ(DilationCentres(image, range, d), LiteralCentres(image, range, d))
+          << "range " << int(range.Rmin) << ".." << int(range.Rmax) << " d " << d;
+      EXPECT_TRUE(SameBuffer(DilateInRangePixels(image, range, d), PaintedDilation(image, range, d)))
+          << "range " << int(range.Rmin) << ".." << int(range.Rmax) << " d " << d;
+    }
+  }
+}
+
 TEST(DilateInRangePixels, SquaresEveryDPixelsAndAtTheRunEnd) {
   // A run x = 2..8 in row 3 with d = 3: squares at 2, 5, 8 (the step to 11
   // overshoots the run, whose right end 8 is found searching back).
@@ -118,6 +185,39 @@ TEST(DilateInRangePixels, LastRowAndColumnAreNeverExamined) {
   SetPixel(one, 0, 0, clWhite);
   EXPECT_EQ(Row(DilateInRangePixels(one, kWhiteOnly, 12), 0)[0].blue, 0);
   EXPECT_EQ(Row(DilateInRangePixels(BlackImage(8, 8), {0, 0, 0, 0, 0, 0}, 0), 3)[3].blue, 0);
+}
+
+TEST(DilatedInRangeMask, HoldsTheWhiteOfThePaintedMask) {
+  std::mt19937 random(23);
+  for (const int d : {0, 1, 4, 30}) {
+    const PixelBuffer image = RandomSpeckles(random, 71, 45, 0.01);
+    const ByteMask bytes = DilatedInRangeMask(image, kWhiteOnly, d);
+    EXPECT_EQ(bytes.width, 71);
+    EXPECT_EQ(bytes.height, 45);
+    EXPECT_EQ(bytes.bytes, WhiteBytes(DilateInRangePixels(image, kWhiteOnly, d)).bytes) << "d " << d;
+  }
+}
+
+// Only the blue byte counts; widths of 1 and 2 have no inner columns, and
+// widths off a multiple of eight leave a partial word at the row's end.
+TEST(MaskBoundaryPixels, EqualsTheNeighbourRuleOnRandomMasks) {
+  std::mt19937 random(29);
+  const struct {
+    int w, h;
+    double density;
+  } cases[] = {{1, 9, 0.7}, {2, 7, 0.6}, {8, 5, 0.5}, {13, 11, 0.8}, {67, 40, 0.5}, {67, 40, 0.97}};
+  for (const auto& c : cases) {
+    PixelBuffer mask = RandomSpeckles(random, c.w, c.h, c.density);
+    // Pixels that are white but for the blue byte are black to the rule.
+    for (int y = 0; y < c.h; y += 3) Row(mask, y)[c.w / 2] = {254, 255, 255};
+    for (int y = 1; y < c.h; y += 3) Row(mask, y)[0] = {255, 0, 0};
+    const TArrayOfTPoint expected = LiteralBoundary(mask);
+    EXPECT_EQ(MaskBoundaryPixels(mask), expected) << c.w << "x" << c.h;
+    EXPECT_EQ(MaskBoundaryPixels(WhiteBytes(mask)), expected) << c.w << "x" << c.h;
+    if (c.w == 67) {
+      EXPECT_GT(expected.size(), 100);
+    }
+  }
 }
 
 TEST(TraceMaskOutlines, ChainsABlockClockwise) {
@@ -156,6 +256,10 @@ TEST(TraceMaskOutlines, GridChainingEqualsTheListSearchOnRandomMasks) {
     const TArrayOfArrayOfTPoint expected = LiteralChains(boundary);
     EXPECT_EQ(ChainBoundaryPixels(boundary), expected) << "round " << round;
     EXPECT_GT(expected.size(), 0);
+    // The chaining takes the points in any order.
+    TArrayOfTPoint shuffled = boundary;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    EXPECT_EQ(ChainBoundaryPixels(shuffled), LiteralChains(shuffled)) << "round " << round;
   }
 }
 
