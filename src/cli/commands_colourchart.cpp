@@ -175,7 +175,7 @@ CliResult ResultFileStatistics(const CliRequest& request) {
   StringListLog log;
   KeyReadError error;
   CliResult result;
-  result.ok = RunResultFileStatistics(request.arguments, out, log, error);
+  result.ok = RunResultFileStatistics(request.arguments, {out, out}, log, error);
   if (!result.ok) result.failure = log.Lines().isEmpty() ? error.message : log.Lines().last();
   if (result.ok && !out.isEmpty()) result.values = {{"file", out.toStdString()}};
   result.lines = log.Lines();

@@ -117,15 +117,42 @@ bool CheckFieldRange(const ResultFiles& files, const QString& key, const std::ve
   return true;
 }
 
+// The SNR numbers of patch |n| in every file, checked.
+bool ReadSnrValues(const ResultFiles& files, int n, std::vector<std::vector<double>>& values, KeyReadError& error) {
+  if (!ReadKeyValues(files, kResultInfoSection, SnrKey(n), values, error)) return false;
+  for (size_t f = 0; f < values.size(); ++f)
+    if (!CheckFieldRange(files, SnrKey(n), values, f, kSnrRange, error)) return false;
+  return true;
+}
+
+// The ten statistics of every patch's SNR key, logged and added to
+// |entries| key by key; false at the first key that a file lacks or holds
+// badly, with the keys before it done.
+bool AnalyzeSnrKeys(const ResultFiles& files, ResultLog& log, std::vector<IniEntry>& entries, KeyReadError& error) {
+  const QStringList names = SplitStatisticNames(kDropStatistics);
+  for (int n = 1; n <= kPatchCount; ++n) {
+    std::vector<std::vector<double>> values;
+    if (!ReadSnrValues(files, n, values, error)) return false;
+    const StatisticsMatrix result = ComputeStatistics(values, names);
+    for (qsizetype s = 0; s < names.size(); ++s)
+      log.Append(SnrKey(n) + '_' + names[s] + '=' + FieldFigures(result, static_cast<int>(s), " , ", ""));
+    const auto keys = StatisticsEntries(kResultInfoSection, SnrKey(n), names, result);
+    entries.insert(entries.end(), keys.begin(), keys.end());
+  }
+  return true;
+}
+
+// Writes |entries| into the analysis file |path|; nothing without a path.
+bool WriteAnalysisEntries(const QString& path, const std::vector<IniEntry>& entries, KeyReadError& error) {
+  return path.isEmpty() || WriteAnalysisFile(path, entries, error);
+}
+
 // The SNR numbers of every patch, all files checked.
 bool ReadAllSnrValues(const ResultFiles& files, std::vector<std::vector<std::vector<double>>>& perPatch,
                       KeyReadError& error) {
   perPatch.assign(kPatchCount + 1, {});
-  for (int n = 1; n <= kPatchCount; ++n) {
-    if (!ReadKeyValues(files, kResultInfoSection, SnrKey(n), perPatch[n], error)) return false;
-    for (size_t f = 0; f < perPatch[n].size(); ++f)
-      if (!CheckFieldRange(files, SnrKey(n), perPatch[n], f, kSnrRange, error)) return false;
-  }
+  for (int n = 1; n <= kPatchCount; ++n)
+    if (!ReadSnrValues(files, n, perPatch[n], error)) return false;
   return true;
 }
 
@@ -304,26 +331,20 @@ bool AnalyzeDeltaColorFiles(const ResultFiles& files, ResultLog& log, std::vecto
   return true;
 }
 
-bool RunResultFileStatistics(const QStringList& paths, const QString& analysisFile, ResultLog& log,
+bool RunResultFileStatistics(const QStringList& paths, const ResultAnalysisFiles& out, ResultLog& log,
                              KeyReadError& error) {
   const ResultFiles files = ReadResultFiles(paths);
-  std::vector<std::vector<std::vector<double>>> snr;
-  if (!NeedTwoFiles(files, error) || !ReadAllSnrValues(files, snr, error)) {
-    log.Append(LogLine(error));
-    return false;
-  }
-  std::vector<IniEntry> entries;
-  if (!AnalyzeDeltaColorFiles(files, log, entries, error)) return false;
-  const QStringList names = SplitStatisticNames(kDropStatistics);
-  for (int n = 1; n <= kPatchCount; ++n) {
-    const StatisticsMatrix result = ComputeStatistics(snr[n], names);
-    for (qsizetype s = 0; s < names.size(); ++s)
-      log.Append(SnrKey(n) + '_' + names[s] + '=' + FieldFigures(result, static_cast<int>(s), " , ", ""));
-    const auto keys = StatisticsEntries(kResultInfoSection, SnrKey(n), names, result);
-    entries.insert(entries.end(), keys.begin(), keys.end());
-  }
-  if (analysisFile.isEmpty() || WriteAnalysisFile(analysisFile, entries, error)) return true;
-  log.Append(LogLine(error));
+  std::vector<IniEntry> spread;
+  if (!AnalyzeDeltaColorFiles(files, log, spread, error)) return false;
+  std::vector<IniEntry> statistics;
+  const bool complete = AnalyzeSnrKeys(files, log, statistics, error);
+  if (!complete) log.Append(LogLine(error));
+  KeyReadError writeError;
+  if (WriteAnalysisEntries(out.spread, spread, writeError) &&
+      WriteAnalysisEntries(out.statistics, statistics, writeError))
+    return complete;
+  log.Append(LogLine(writeError));
+  if (complete) error = writeError;
   return false;
 }
 

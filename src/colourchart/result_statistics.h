@@ -77,12 +77,22 @@ bool AnalyzeIniValues(const QStringList& files, const QString& section, const QS
 bool AnalyzeDeltaColorFiles(const ResultFiles& files, ResultLog& log, std::vector<IniEntry>& entries,
                             KeyReadError& error);
 
-// The statistics of the dropped result files: the colour spread, then the
-// ten statistics of every "SNR_R-G-B-L_" + n, with their log lines. Every
-// file and key is checked before anything else is logged; the analysis file,
-// when given, is then written once with all keys. False after a logged
-// reason; |error| tells whether it was a field that is not a number.
-bool RunResultFileStatistics(const QStringList& paths, const QString& analysisFile, ResultLog& log,
+// Where the statistics of dropped result files go: the colour spread's
+// sections and the key statistics; either may be empty (not written) and
+// both may name the same file.
+struct ResultAnalysisFiles {
+  QString spread;
+  QString statistics;
+};
+
+// The statistics of the dropped result files: the colour spread (every
+// colour is checked before anything is logged), then the ten statistics of
+// every "SNR_R-G-B-L_" + n, with their log lines, up to the first key that a
+// file lacks or holds badly; that stops the run with a line naming the file
+// and the key. What was computed is then written, each file once. False
+// after a logged reason; |error| tells whether it was a field that is not a
+// number.
+bool RunResultFileStatistics(const QStringList& paths, const ResultAnalysisFiles& out, ResultLog& log,
                              KeyReadError& error);
 
 // The fixed comparison of "cam0.bmp.inf" ... "cam3.bmp.inf" in |folder|:

@@ -18,6 +18,8 @@ namespace {
 
 // The quality of the region images (JPEG).
 constexpr int kRegionImageQuality = 90;
+// Region images are JPEG files.
+const QString kRegionImageExtension = QStringLiteral(".jpg");
 
 [[noreturn]] void ThrowWriteError(const QString& path, const QString& reason) {
   throw SnipviewError(QStringLiteral("Cannot write the file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
@@ -40,7 +42,7 @@ QString PolygonBaseName(const QString& executablePath, bool saveImages, bool sav
   if (!saveImages && !saveInf) return {};
   const QFileInfo exe(executablePath);
   const QString base = exe.path() + "/output/" + exe.completeBaseName();
-  return saveImages ? base + ".jpg" : base;
+  return saveImages ? base + kRegionImageExtension : base;
 }
 
 std::vector<IniEntry> GroupResultEntries(const TColor_group_Array& table) {
@@ -77,6 +79,14 @@ void WriteGroupResultFiles(const PolygonOutputNames& names, const std::vector<In
   if (!WriteWholeFiles({{names.ResultFile(), IniFile::NewFileText(entries)}, {names.JsonFile(), GroupJsonText(entries)}},
                        reason))
     ThrowWriteError(names.ResultFile(), reason);
+}
+
+void RemoveGroupFiles(const PolygonOutputNames& names) {
+  QFile::remove(names.ResultFile());
+  QFile::remove(names.JsonFile());
+  PolygonOutputNames images = names;
+  images.E = kRegionImageExtension;
+  for (int k = 0; IsRegularFile(images.RegionImage(k)); ++k) QFile::remove(images.RegionImage(k));
 }
 
 void ReplaceRegionImages(const PolygonOutputNames& names, const PixelBuffer& source,

@@ -53,6 +53,11 @@ void MakeOutputFolder(const PolygonOutputNames& names);
 // failure leaves the old pair as it was.
 void WriteGroupResultFiles(const PolygonOutputNames& names, const std::vector<IniEntry>& entries);
 
+// Removes the result file, its JSON copy and the region images numbered
+// from 0 up to the first that does not exist (region images are always
+// ".jpg", whether or not this run's names save them).
+void RemoveGroupFiles(const PolygonOutputNames& names);
+
 // Writes the cut-out of every polygon as region image k (JPEG quality 90),
 // then removes the old region images numbered from |polygons|.size() up to
 // the first number that did not exist before the run.

@@ -56,8 +56,11 @@ PolygonGroups PolygonGrouping(ResultLog& log, const PixelBuffer& source, const P
   PolygonGroups groups = GroupPolygons(source, s);
   // The files are replaced before anything is shown, so that a failed write
   // leaves the log, the lists and the old files as they were; the folder is
-  // made only for files to write.
-  if (names && !groups.table.empty()) {
+  // made only for files to write. A run that finds nothing removes the
+  // previous run's files, so that none is read as this image's result.
+  if (names && groups.table.empty()) {
+    RemoveGroupFiles(*names);
+  } else if (names) {
     MakeOutputFolder(*names);
     WriteGroupResultFiles(*names, GroupResultEntries(groups.table));
     if (!names->E.isEmpty()) ReplaceRegionImages(*names, source, groups.polygons);
@@ -68,7 +71,6 @@ PolygonGroups PolygonGrouping(ResultLog& log, const PixelBuffer& source, const P
     log.Append(GroupHeadLine(int(k), groups.polygons[k]));
     log.Append(GroupFigureLine(int(k), groups.table[k]));
   }
-  if (groups.table.empty()) log.Append(names ? "No region found, no file written" : "No region found");
   log.Append("testing time:" + QString::number(timer.elapsed()) + "mS");
   return groups;
 }

@@ -316,7 +316,7 @@ TEST(CliResultFilesTest, InfStatsPrintsTheLinesOfTheDropAndWritesTheAnalysisFile
   EXPECT_EQ(run.status, 0) << run.err.toStdString();
   StringListLog log;
   KeyReadError error;
-  ASSERT_TRUE(RunResultFileStatistics(files, QString(), log, error));
+  ASSERT_TRUE(RunResultFileStatistics(files, {}, log, error));
   EXPECT_EQ(run.out, log.Lines().join('\n') + '\n');
   EXPECT_TRUE(log.Lines().contains("SNR_R-G-B-L_7_Variance=4.0000 , 4.0000 , 4.0000 , 4.0000 , "));
   EXPECT_EQ(IniFile(out).ReadString("Color Info", "SNR_R-G-B-L_24_Mean", ""), "42,43,44,45,");
@@ -333,7 +333,7 @@ TEST(CliResultFilesTest, InfStatsRefusesBadFilesWithStatusOne) {
     QString line;
   } cases[] = {
       {{files[0]}, "at least two result files are needed for the statistics (1 given)"},
-      {{files[0], empty}, empty + ": no value SNR_R-G-B-L_1 in section Color Info"},
+      {{files[0], empty}, empty + ": no value CIE_Lab_1 in section Color Info"},
       {{files[0], absurd}, absurd + ": CIE_Lab_13 field 0 is 1e+200, not an L* from 0 to 100"},
   };
   for (const auto& c : cases) {
@@ -343,6 +343,30 @@ TEST(CliResultFilesTest, InfStatsRefusesBadFilesWithStatusOne) {
     EXPECT_TRUE(run.err.contains(c.line)) << run.err.toStdString();
   }
   EXPECT_EQ(RunTool({"inf-stats", files[0], folder.Path("none.inf")}).status, 2);
+}
+
+// A file without one SNR key: the spread and the statistics of the keys
+// before it are printed and written, then a line names the file and the
+// key, and the run fails.
+TEST(CliResultFilesTest, InfStatsStopsAtTheFirstMissingKeyAfterTheKeysBeforeIt) {
+  TempFolder folder;
+  QStringList files = WriteResultFiles(folder);
+  files[1] = folder.WriteFile("short.inf", ReadFileBytes(files[1]).replace("SNR_R-G-B-L_5=", "SNR_X_5="));
+  const QString out = folder.Path("analysis.inf");
+  const CliRun run = RunTool(QStringList{"inf-stats", "--out", out} + files);
+  EXPECT_EQ(run.status, 1);
+  const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(lines.isEmpty());
+  const QString reason = files[1] + ": no value SNR_R-G-B-L_5 in section Color Info";
+  EXPECT_EQ(lines.last(), reason);
+  EXPECT_TRUE(lines.contains("Delta_E00_avg: 0.0000"));
+  EXPECT_TRUE(lines.contains("SNR_R-G-B-L_4_Variance=4.0000 , 4.0000 , 4.0000 , 4.0000 , "));
+  EXPECT_FALSE(lines.join('\n').contains("SNR_R-G-B-L_5_"));
+  EXPECT_TRUE(run.err.contains(reason)) << run.err.toStdString();
+  const IniFile analysis(out);
+  EXPECT_EQ(analysis.ReadString("Color Info", "SNR_R-G-B-L_4_Mean", ""), "42,43,44,45,");
+  EXPECT_EQ(analysis.ReadString("Color Info", "SNR_R-G-B-L_5_Mean", "none"), "none");
+  EXPECT_EQ(analysis.ReadString("color_24", "Delta_E00_avg", ""), "0.0000");
 }
 
 TEST(CliResultFilesTest, JobPrintsItsLinesAndWritesThePictureAsShown) {

@@ -75,11 +75,11 @@ TEST_F(CliPolygonsTest, NothingInRangeAndBadInput) {
   CliRun run = RunTool({"polygons", "--save-inf", "--out", folder_.Path("none"), "--range", "0,10,200,255,0,10",
                         path_});
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out.startsWith("No region found, no file written\ntesting time:")) << run.out.toStdString();
+  EXPECT_TRUE(run.out.startsWith("testing time:")) << run.out.toStdString();
   EXPECT_FALSE(QFile::exists(folder_.Path("none")));  // not even the folder
   // A range over the whole image leaves no outline either.
   run = RunTool({"polygons", "--range", "0,255,0,255,0,255", path_});
-  EXPECT_TRUE(run.out.startsWith("No region found\n"));
+  EXPECT_TRUE(run.out.startsWith("testing time:")) << run.out.toStdString();
   // A 1 x 1 picture.
   PixelBuffer one = NewPixelBuffer(1, 1);
   one.fill(Qt::white);

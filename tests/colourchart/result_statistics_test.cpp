@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <cmath>
 #include <functional>
 
@@ -154,7 +155,7 @@ TEST(ResultFileStatisticsTest, DropRunLogsTheSpreadAndTheTenStatisticsAndWritesO
   const QString out = folder.Path("x-rite_files_analysis.inf");
   StringListLog log;
   KeyReadError error;
-  ASSERT_TRUE(RunResultFileStatistics(files, out, log, error)) << log.Lines().join('\n').toStdString();
+  ASSERT_TRUE(RunResultFileStatistics(files, {out, out}, log, error)) << log.Lines().join('\n').toStdString();
   const QStringList& lines = log.Lines();
   EXPECT_EQ(lines.mid(0, 6), (QStringList{"Analysis_Delta E00 E94 C00:", files[0], files[1], files[2], "#_1",
                                           "Got:CIE_Lab_1= 1.0000 ,1.5000 ,-2.0000"}));
@@ -208,15 +209,19 @@ TEST(ResultFileStatisticsTest, ColourSpreadOfAKnownPair) {
   EXPECT_EQ(entries[1].value, "2.0425");
 }
 
-TEST(ResultFileStatisticsTest, ABadFileStopsTheRunBeforeAnythingIsWritten) {
+// A bad colour stops the run before anything is logged or written; a bad
+// SNR key stops it there, after the colour spread and the statistics of the
+// keys before it, which are written.
+TEST(ResultFileStatisticsTest, ABadFileStopsTheRunWhereItIsFound) {
   const struct {
     const char* name;
     std::function<void(ResultFileText&)> spoil;
     QString reasonEnd;
     bool everyFile = false;
+    int snrKey = 0;  // the SNR key that stops the run; 0: a colour stops it first
   } cases[] = {
       {"a missing SNR key late in the list", [](ResultFileText& t) { t.skip << "SNR_R-G-B-L_20"; },
-       ": no value SNR_R-G-B-L_20 in section Color Info"},
+       ": no value SNR_R-G-B-L_20 in section Color Info", false, 20},
       {"a colour that is no number", [](ResultFileText& t) { t.lab = [](int n) { return n == 7 ? "1 ,b ,3" : "1 ,2 ,3"; }; },
        "Ident value[1]:b"},
       {"colours with two fields", [](ResultFileText& t) { t.lab = [](int) { return QString("1 ,2"); }; },
@@ -234,9 +239,9 @@ TEST(ResultFileStatisticsTest, ABadFileStopsTheRunBeforeAnythingIsWritten) {
       {"a b* beyond -200", [](ResultFileText& t) { t.lab = [](int) { return QString("100 ,-200 ,-1e9"); }; },
        "CIE_Lab_1 field 2 is -1e+09, not a b* from -200 to 200"},
       {"an SNR of 1e308", [](ResultFileText& t) { t.snr = [](int n) { return n == 5 ? "40,1e308,1,1" : "40,1,1,1"; }; },
-       "cam2.bmp.inf: SNR_R-G-B-L_5 field 1 is 1e+308, not an SNR from -10000 to 10000 dB"},
+       "cam2.bmp.inf: SNR_R-G-B-L_5 field 1 is 1e+308, not an SNR from -10000 to 10000 dB", false, 5},
       {"an SNR of -1e308", [](ResultFileText& t) { t.snr = [](int) { return QString("-1e308,1,1,1"); }; },
-       "SNR_R-G-B-L_1 field 0 is -1e+308, not an SNR from -10000 to 10000 dB"},
+       "SNR_R-G-B-L_1 field 0 is -1e+308, not an SNR from -10000 to 10000 dB", false, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,10 +252,24 @@ TEST(ResultFileStatisticsTest, ABadFileStopsTheRunBeforeAnythingIsWritten) {
     const QString out = folder.WriteFile("x-rite_files_analysis.inf", "[Color Info]\r\nold=1\r\n");
     StringListLog log;
     KeyReadError error;
-    EXPECT_FALSE(RunResultFileStatistics(files, out, log, error));
-    ASSERT_EQ(log.Lines().size(), 1) << log.Lines().join('\n').toStdString();
-    EXPECT_TRUE(log.Lines()[0].contains(c.reasonEnd)) << log.Lines()[0].toStdString();
-    EXPECT_EQ(ReadFileBytes(out), "[Color Info]\r\nold=1\r\n");
+    EXPECT_FALSE(RunResultFileStatistics(files, {out, out}, log, error));
+    ASSERT_FALSE(log.Lines().isEmpty());
+    EXPECT_TRUE(log.Lines().last().contains(c.reasonEnd)) << log.Lines().last().toStdString();
+    if (c.snrKey == 0) {
+      EXPECT_EQ(log.Lines().size(), 1) << log.Lines().join('\n').toStdString();
+      EXPECT_EQ(ReadFileBytes(out), "[Color Info]\r\nold=1\r\n");
+      continue;
+    }
+    const QString stopped = QStringLiteral("SNR_R-G-B-L_%1_").arg(c.snrKey);
+    const QString before = QStringLiteral("SNR_R-G-B-L_%1_Mean").arg(c.snrKey - 1);
+    EXPECT_EQ(log.Lines().first(), "Analysis_Delta E00 E94 C00:");
+    EXPECT_FALSE(log.Lines().join('\n').contains(stopped));
+    EXPECT_EQ(log.Lines().filter(QRegularExpression("^" + before + "=")).size(), c.snrKey > 1 ? 1 : 0);
+    const IniFile analysis(out);
+    EXPECT_EQ(analysis.ReadString("Color Info", "old", ""), "1");
+    EXPECT_NE(analysis.ReadString("color_24", "Delta_E00_avg", "none"), "none");
+    EXPECT_EQ(analysis.ReadString("Color Info", before, "none") != "none", c.snrKey > 1);
+    EXPECT_EQ(analysis.ReadString("Color Info", stopped + "Mean", "none"), "none");
   }
 }
 

@@ -163,15 +163,15 @@ TEST(PolygonGrouping, LogsTwoLinesPerGroupAndTheTime) {
   EXPECT_EQ(run.table, groups.table);
 }
 
-TEST(PolygonGrouping, NothingInRangeKeepsTheTableAndSaysSo) {
+TEST(PolygonGrouping, NothingInRangeKeepsTheTableAndLogsOnlyTheTime) {
   GroupingRun run;
   run.table = {TColor_group_Row(15, 7)};
   run.polygons = {{QPoint(1, 1)}};
   PolygonGrouping(run.log, BlackImage(30, 30), TwoBlockSettings(), std::nullopt, run.polygons, run.table);
   EXPECT_TRUE(run.polygons.isEmpty());
   EXPECT_EQ(run.table.size(), 1u);
-  ASSERT_EQ(run.log.Lines().size(), 2);
-  EXPECT_EQ(run.log.Lines()[0], "No region found");
+  ASSERT_EQ(run.log.Lines().size(), 1);
+  EXPECT_TRUE(run.log.Lines()[0].startsWith("testing time:"));
 }
 
 TEST(PolygonFiles, ResultFileAndJsonMatchTheFixtureByteForByte) {
@@ -210,18 +210,26 @@ TEST(PolygonFiles, ASecondRunWithFewerRegionsLeavesNoStaleSection) {
   EXPECT_EQ(ReadAll(names.JsonFile()).count("Group_"), 1);
 }
 
-TEST(PolygonFiles, ARunWithNoRegionTouchesNoFile) {
-  QTemporaryDir dir;
-  const auto names = PolygonOutputNames::FromBase(dir.filePath("snipview.jpg"));
-  GroupingRun run;
-  PolygonGrouping(run.log, TwoBlocks(), TwoBlockSettings(), names, run.polygons, run.table);
-  const QByteArray inf = ReadAll(names.ResultFile()), json = ReadAll(names.JsonFile());
-  StringListLog log;
-  PolygonGrouping(log, BlackImage(20, 12), TwoBlockSettings(), names, run.polygons, run.table);
-  EXPECT_EQ(log.Lines().at(0), "No region found, no file written");
-  EXPECT_EQ(ReadAll(names.ResultFile()), inf);
-  EXPECT_EQ(ReadAll(names.JsonFile()), json);
-  EXPECT_TRUE(QFile::exists(names.RegionImage(1)));
+// A run that finds no region leaves no file of the previous image's regions
+// behind: neither the result file nor its JSON copy nor a region image,
+// also when this run saves no images.
+TEST(PolygonFiles, ARunWithNoRegionRemovesThePreviousRunsFiles) {
+  for (const char* base : {"snipview.jpg", "snipview"}) {
+    SCOPED_TRACE(base);
+    QTemporaryDir dir;
+    const auto withImages = PolygonOutputNames::FromBase(dir.filePath("snipview.jpg"));
+    GroupingRun run;
+    PolygonGrouping(run.log, TwoBlocks(), TwoBlockSettings(), withImages, run.polygons, run.table);
+    ASSERT_TRUE(QFile::exists(withImages.RegionImage(1)));
+    const QString unrelated = dir.filePath("snipview_x.jpg");
+    ASSERT_TRUE(QFile(unrelated).open(QIODevice::WriteOnly));
+    StringListLog log;
+    PolygonGrouping(log, BlackImage(20, 12), TwoBlockSettings(), PolygonOutputNames::FromBase(dir.filePath(base)),
+                    run.polygons, run.table);
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_TRUE(log.Lines()[0].startsWith("testing time:"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"snipview_x.jpg"});
+  }
 }
 
 TEST(PolygonFiles, RegionImagesReplaceTheOldRunsUpToItsFirstGap) {

@@ -58,13 +58,15 @@ void ChartStatisticsCommands::inffilesanalysistest1Click() {
 void ChartStatisticsCommands::AnalyseResultFiles(const QStringList& files) {
   w_.Append(QStringLiteral("all files are *.inf"));
   for (int i = 0; i < files.size(); ++i) w_.Append(Fmt("%1d: %s", i, qUtf8Printable(files[i])));
-  // The analysis goes beside the captures, or beside the settings when that
-  // folder cannot be written.
+  // The colour spread goes beside the captures (beside the settings when
+  // that folder cannot be written), the key statistics into the program's
+  // folder, where the settings live (the settings folder when the program's
+  // folder cannot be written).
   const QString besideFiles = QFileInfo(files.first()).absolutePath();
   const QDir folder(FolderIsWritable(besideFiles) ? besideFiles : SettingsFolder());
-  const QString analysis = folder.filePath(kFilesAnalysisName);
+  const QString analysis = QDir(SettingsFolder()).filePath(kFilesAnalysisName);
   KeyReadError error;
-  if (!RunResultFileStatistics(files, analysis, w_, error)) {
+  if (!RunResultFileStatistics(files, {folder.filePath(kFilesAnalysisName), analysis}, w_, error)) {
     w_.SelectLast();
     ShowReadError(error);
     return;

@@ -49,12 +49,15 @@ struct StatisticsWindowTest : ::testing::Test {
   QStringList LogFrom(int first) const { return f.window->LogLines().mid(first); }
 };
 
-TEST_F(StatisticsWindowTest, DroppedResultFilesGiveTheAnalysisFileBesideThemAndOpenIt) {
+// The colour spread goes beside the captures, the key statistics into the
+// program's folder, where the settings are.
+TEST_F(StatisticsWindowTest, DroppedResultFilesGiveTheSpreadBesideThemAndTheStatisticsBesideTheSettings) {
   const QStringList files = WriteCaptures();
   const int before = static_cast<int>(f.window->LogLines().size());
   f.window->DropFiles(files);
   const QStringList log = LogFrom(before);
-  const QString analysis = QDir(captures.Path("")).filePath("x-rite_files_analysis.inf");
+  const QString spread = QDir(captures.Path("")).filePath("x-rite_files_analysis.inf");
+  const QString analysis = QFileInfo(f.settingsPath).dir().filePath("x-rite_files_analysis.inf");
   EXPECT_EQ(log.mid(3, 5), (QStringList{"all files are *.inf", "0: " + files[0], "1: " + files[1], "2: " + files[2],
                                         "Analysis_Delta E00 E94 C00:"}));
   EXPECT_TRUE(log.contains("SNR_R-G-B-L_1_Mean=42.0000 , 1.0000 , 3.0000 , 4.0000 , "));
@@ -63,7 +66,9 @@ TEST_F(StatisticsWindowTest, DroppedResultFilesGiveTheAnalysisFileBesideThemAndO
                                                   "   " + analysis}));
   EXPECT_EQ(opened, QStringList{analysis});
   EXPECT_EQ(IniFile(analysis).ReadString("Color Info", "SNR_R-G-B-L_1_Variance", ""), "4,0,0,0,");
-  EXPECT_FALSE(QFileInfo::exists(QFileInfo(f.settingsPath).dir().filePath("x-rite_files_analysis.inf")));
+  EXPECT_EQ(IniFile(analysis).ReadSections(), QStringList{"Color Info"});
+  EXPECT_EQ(IniFile(spread).ReadSections().size(), 24);
+  EXPECT_EQ(IniFile(spread).ReadSections().first(), "color_1");
 
   // A colour-difference result that exists beside them is opened first.
   const QString delta = captures.WriteFile("Delta_color_result.inf", "[x]\r\n");
@@ -72,13 +77,18 @@ TEST_F(StatisticsWindowTest, DroppedResultFilesGiveTheAnalysisFileBesideThemAndO
   EXPECT_EQ(opened, (QStringList{delta, analysis}));
 }
 
-TEST_F(StatisticsWindowTest, AFieldThatIsNoNumberIsShownAndNothingIsWritten) {
+// The run stops at the first SNR key that is no number: the colour spread
+// before it is logged and written, the statistics file holds no key yet,
+// and nothing is opened.
+TEST_F(StatisticsWindowTest, AFieldThatIsNoNumberIsShownAndStopsTheRunThere) {
   const QStringList files = WriteCaptures("44,x,3,4");
   f.window->DropFiles(files);
   ASSERT_EQ(f.prompts->errors.size(), 1);
   EXPECT_TRUE(f.prompts->errors[0].startsWith("read float value error:" + files[2] + "\r\n"));
+  EXPECT_TRUE(f.window->LogLines().contains("Delta_E00_max: 0.0000"));
   EXPECT_FALSE(f.window->LogLines().contains("please check files:"));
-  EXPECT_FALSE(QFileInfo::exists(captures.Path("x-rite_files_analysis.inf")));
+  EXPECT_EQ(IniFile(captures.Path("x-rite_files_analysis.inf")).ReadSections().size(), 24);
+  EXPECT_TRUE(IniFile(QFileInfo(f.settingsPath).dir().filePath("x-rite_files_analysis.inf")).ReadSections().isEmpty());
   EXPECT_TRUE(opened.isEmpty());
 }
 

@@ -94,7 +94,8 @@ TEST_F(PolygonCommandsTest, NothingInRangeDrawsNothingAndWritesNothing) {
   Form().SetRange({0, 10, 250, 255, 0, 10});
   Form().CheckBox_Save_inf_file->setChecked(true);
   Group();
-  EXPECT_EQ(W().LogLines().at(0), "No region found, no file written");
+  ASSERT_EQ(W().LogLines().size(), 1);
+  EXPECT_TRUE(W().LogLines().at(0).startsWith("testing time:"));
   EXPECT_TRUE(Polygons().Polygons().isEmpty());
   EXPECT_FALSE(QFile::exists(Output("snipview.inf")));
   EXPECT_TRUE(shownFolders.isEmpty());
