@@ -36,7 +36,7 @@ void BM_HundredResultFiles(benchmark::State& state) {
   for (auto _ : state) {
     StringListLog log;
     KeyReadError error;
-    if (!RunResultFileStatistics(files, analysis, log, error)) state.SkipWithError("the run failed");
+    if (!RunResultFileStatistics(files, {analysis, analysis}, log, error)) state.SkipWithError("the run failed");
     benchmark::DoNotOptimize(log.Lines().size());
   }
 }
@@ -52,7 +52,7 @@ void BM_ManyResultFiles(benchmark::State& state) {
   for (auto _ : state) {
     StringListLog log;
     KeyReadError error;
-    if (!RunResultFileStatistics(files, QString(), log, error)) state.SkipWithError("the run failed");
+    if (!RunResultFileStatistics(files, {}, log, error)) state.SkipWithError("the run failed");
     benchmark::DoNotOptimize(log.Lines().size());
   }
 }

@@ -545,6 +545,7 @@ TEST_F(RunningBatchTest, TheItemsOfOneImageSpreadOverTheWorkers) {
   process.kill();
   process.waitForFinished();
   EXPECT_EQ(most, 2);
+}
 
 // A failed measurement's record carries the reason as its error, never the
 // last line it printed (for the e-SFR, the separator below the reason).
