@@ -184,6 +184,41 @@ TEST(PythonEngine, HostVariablesCallBackInScriptOrderWithTheValuesText) {
     FAIL() << "no error";
   } catch (const PythonError& error) {
     EXPECT_TRUE(error.Message().contains("ValueError: not a number")) << error.Message().toStdString();
+    EXPECT_EQ(error.Kind(), PythonErrorKind::Raised);
+  }
+}
+
+TEST(PythonEngine, AHandlersPythonErrorIsRaisedInTheScriptAsTheExceptionOfItsKind) {
+  PythonEngine& engine = Engine();
+  const struct {
+    PythonErrorKind kind;
+    const char* exception;
+  } cases[] = {
+      {PythonErrorKind::BadValue, "ValueError"},
+      {PythonErrorKind::OutOfRange, "IndexError"},
+      {PythonErrorKind::Raised, "RuntimeError"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exception);
+    QString caught;
+    engine.AttachHostVariable("engine_test_refusing", [&](const QString& text) {
+      throw PythonError(QString::fromUtf8("refused: ") + text + QString::fromUtf8(" \u00b5"), c.kind);
+    });
+    engine.AttachHostVariable("engine_test_caught", [&](const QString& text) { caught = text; });
+    // The script catches it by the Python type ...
+    engine.Run(QString("try:\r\n  engine_test_refusing.Value = 7\r\n"
+                       "except %1 as error:\r\n  engine_test_caught.Value = str(error)")
+                   .arg(c.exception));
+    EXPECT_EQ(caught, QString::fromUtf8("refused: 7 \u00b5"));
+    // ... and one that does not comes back with the traceback.
+    try {
+      engine.Run("engine_test_refusing.Value = 8");
+      FAIL() << "no error";
+    } catch (const PythonError& error) {
+      EXPECT_EQ(error.Kind(), PythonErrorKind::Raised);
+      EXPECT_TRUE(error.Message().endsWith(QString(c.exception) + QString::fromUtf8(": refused: 8 \u00b5")))
+          << error.Message().toStdString();
+    }
   }
 }
 
