@@ -30,8 +30,7 @@ PixelBuffer Edge(int size) {
 bool MeasureOnce(const PixelBuffer& source) {
   PixelBuffer crop = source;
   EngineScriptHost host(PythonEngine::Get());
-  MtfResults results;
-  return MTF_edge_python(1000, crop, host, results);
+  return MTF_edge_python(1000, crop, host).Ok();
 }
 
 // Registered first so that it runs first: the interpreter starts and the
@@ -63,8 +62,8 @@ void BM_MtfCommandInTheWindows(benchmark::State& state) {
     cropPane.SetBuffer(source);
     const double start = TickMs();
     form.FormActivate();
-    ReportMtfCommand(form.SuccessFlag == 1, (TickMs() - start) / 1000, form.Results, chart, log);
-    if (form.SuccessFlag != 1) state.SkipWithError("the measurement failed");
+    ReportMtf(form.Result, (TickMs() - start) / 1000, chart, log);
+    if (!form.Result.Ok()) state.SkipWithError("the measurement failed");
   }
 }
 

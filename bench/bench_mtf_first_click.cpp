@@ -46,8 +46,8 @@ void BM_FirstMtfClickAfterWarmUp(benchmark::State& state) {
     state.counters["form_ms"] = t1 - t0;
     state.counters["check_ms"] = t2 - t1;
     state.counters["measure_ms"] = t3 - t2;
-    ReportMtfCommand(form.SuccessFlag == 1, 0, form.Results, chart, log);
-    if (form.SuccessFlag != 1) state.SkipWithError("the measurement failed");
+    ReportMtf(form.Result, 0, chart, log);
+    if (!form.Result.Ok()) state.SkipWithError("the measurement failed");
   }
 }
 BENCHMARK(BM_FirstMtfClickAfterWarmUp)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -26,10 +26,9 @@ void RunSfr(benchmark::State& state, const PixelBuffer& source, Sink& chart) {
   for (auto _ : state) {
     PixelBuffer crop = source;
     StringListLog log;
-    double slope = 0, rise = 0, seconds = 0;
-    const bool ok = SFR_edge_rise(crop, chart, log, 1, slope, rise, seconds);
-    if (!ok) state.SkipWithError("the measurement failed");
-    benchmark::DoNotOptimize(rise);
+    const SfrResult result = SFR_edge_rise(crop, chart, log, 1);
+    if (!result.Ok()) state.SkipWithError("the measurement failed");
+    benchmark::DoNotOptimize(result.rise);
   }
 }
 

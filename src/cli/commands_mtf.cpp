@@ -31,16 +31,15 @@ CliResult Mtf(const CliRequest& request) {
   PythonEngine* engine = PythonEngine::Get(&problem);
   StringListLog log;
   Host host(engine, problem, log);
-  MtfResults mtf;
   const double start = TickMs();
-  const bool ok = MTF_edge_python(image.height(), crop, host, mtf);
+  const MtfResult mtf = MTF_edge_python(image.height(), crop, host);
   const double seconds = (TickMs() - start) / 1000;
   ChartSeriesRecord chart;
-  ReportMtfCommand(ok, seconds, mtf, chart, log);
+  ReportMtf(mtf, seconds, chart, log);
 
   CliResult result;
-  result.ok = ok;
-  if (!ok && !host.Messages().isEmpty()) result.failure = host.Messages().last();
+  result.ok = mtf.Ok();
+  result.failure = mtf.failure.value_or(QString());
   const QString script1 = host.Scripts().isEmpty() ? QString() : host.Scripts().first();
   if (request.HasOption("--script1") && !request.json && !script1.isEmpty()) {
     result.lines = QStringList{script1};
@@ -48,10 +47,10 @@ CliResult Mtf(const CliRequest& request) {
   }
   result.lines = log.Lines();
   nlohmann::ordered_json& values = result.values;
-  if (ok) {
+  if (mtf.Ok()) {
     values["seconds"] = seconds;
-    values["rise"] = mtf.rise;
-    values["rise_per_ph"] = mtf.risePerPH;
+    values["rise"] = *mtf.rise;
+    values["rise_per_ph"] = *mtf.risePerPH;
     values["mtf50"] = NumberOrNull(mtf.mtf50);
     values["mtf30"] = NumberOrNull(mtf.mtf30);
     values["mtf10"] = NumberOrNull(mtf.mtf10);

@@ -18,23 +18,22 @@ CliResult Sfr(const CliRequest& request) {
   PixelBuffer crop = CropPaneOf(request, image);
   StringListLog log;
   ChartSeriesRecord chart;
-  const SfrCommandResult sfr = RunSfrCommand(crop, image.size(), chart, log);
+  const SfrResult sfr = RunSfrCommand(crop, image.size(), chart, log);
 
   CliResult result;
-  result.ok = sfr.ok;
-  result.failure = sfr.failure;
+  result.ok = sfr.Ok();
+  result.failure = sfr.failure.value_or(QString());
   result.lines = log.Lines();
   nlohmann::ordered_json& values = result.values;
   values["rise"] = NumberOrNull(sfr.rise);
   values["slope"] = NumberOrNull(sfr.slope);
-  const SfrDetails& d = sfr.details;
-  if (d.tilt) values["tilt"] = *d.tilt;
-  if (d.undershoot) values["undershoot"] = *d.undershoot;
-  if (d.overshoot) values["overshoot"] = *d.overshoot;
-  if (sfr.perPictureHeight) values["per_ph"] = *sfr.perPictureHeight;
-  if (d.point10 && d.point90) {
-    values["point10"] = {d.point10->X, d.point10->Y};
-    values["point90"] = {d.point90->X, d.point90->Y};
+  if (sfr.tilt) values["tilt"] = *sfr.tilt;
+  if (sfr.undershoot) values["undershoot"] = *sfr.undershoot;
+  if (sfr.overshoot) values["overshoot"] = *sfr.overshoot;
+  if (const std::optional<double> perPH = RisePerPictureHeight(sfr, image.height())) values["per_ph"] = *perPH;
+  if (sfr.point10 && sfr.point90) {
+    values["point10"] = {sfr.point10->X, sfr.point10->Y};
+    values["point90"] = {sfr.point90->X, sfr.point90->Y};
   }
   nlohmann::ordered_json esf = nlohmann::ordered_json::array();
   for (const float_XY0& p : chart.At(kSeriesSmooth).points) esf.push_back({p.X, p.Y});

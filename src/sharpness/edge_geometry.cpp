@@ -9,7 +9,16 @@
 #include "base/numbers.h"
 #include "imaging/buffer_ops.h"
 
+const char* const kNotValidMtfPattern = "not a valid MTF pattern";
+
 namespace {
+
+// The mean level of samples[first..last].
+double MeanLevel(const std::vector<float_XY0>& samples, size_t first, size_t last) {
+  double sum = 0;
+  for (size_t i = first; i <= last; ++i) sum += samples[i].Y;
+  return sum / static_cast<double>(last - first + 1);
+}
 
 template <typename PixelAt>
 BorderStats ScanBorder(int n, PixelAt pixelAt) {
@@ -74,16 +83,19 @@ bool TurnBrightSideRight(const BorderScan& scan, const std::function<void(EdgeTu
   return true;
 }
 
-bool CheckSizeAndTurn(PixelBuffer& region, ResultLog& log) {
-  if (std::min(region.width(), region.height()) < 10) {
-    log.Append("Array at least 10*10");
-    return false;
-  }
+std::optional<QString> SizeAndTurnProblem(PixelBuffer& region) {
+  if (std::min(region.width(), region.height()) < 10) return QStringLiteral("Array at least 10*10");
   const BorderScan scan = ScanBorders(region);
   const bool ok = scan.MaxStepSum() != 0 &&
                   TurnBrightSideRight(scan, [&](EdgeTurn turn) { ApplyEdgeTurn(region, turn); });
-  if (!ok) log.Append("not a valid MTF pattern");
-  return ok;
+  if (!ok) return QString(kNotValidMtfPattern);
+  return std::nullopt;
+}
+
+bool CheckSizeAndTurn(PixelBuffer& region, ResultLog& log) {
+  const std::optional<QString> problem = SizeAndTurnProblem(region);
+  if (problem) log.Append(*problem);
+  return !problem;
 }
 
 EdgeFitResult FitEdgeLine(const PixelBuffer& buffer, EdgeLine& line) {
@@ -136,4 +148,13 @@ EdgeColumns EdgeColumnsOf(const EdgeLine& line, int height) {
   const double a = line.a;
   const double b = line.b;
   return EdgeColumns{Round(-a / b), Round((height - 1 - a) / b), Round(((height / 2) - a) / b)};
+}
+
+EsfPlateaus PlateausOf(const std::vector<float_XY0>& samples) {
+  const size_t n = samples.size();
+  EsfPlateaus plateaus;
+  plateaus.quarter = static_cast<size_t>(Trunc((static_cast<double>(n) - 1) / 4));
+  plateaus.dark = MeanLevel(samples, 0, plateaus.quarter);
+  plateaus.bright = MeanLevel(samples, 3 * plateaus.quarter, n - 1);
+  return plateaus;
 }

@@ -1,14 +1,24 @@
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "base/result_log.h"
 #include "imaging/pixel_buffer.h"
+#include "sharpness/chart_series_sink.h"
 
 // The steps that the slanted-edge measurements (SFR and MTF) share: the
 // border scan, the turn that puts the bright side on the right, the edge
-// centroid of each row and the line fitted through the centroids.
+// centroid of each row, the line fitted through the centroids and the
+// plateaus of the edge-spread function (ESF).
+
+// What both measurements say of a region they cannot use, and their
+// warning about plateaus too close together.
+extern const char* const kNotValidMtfPattern;  // "not a valid MTF pattern"
 
 // Luminance of a pixel as the edge measurements use it: GrayValue.
 inline double Luminance(const RGBTriple& p) { return GrayValue(p.red, p.green, p.blue); }
@@ -52,7 +62,11 @@ bool TurnBrightSideRight(const BorderScan& scan, const std::function<void(EdgeTu
 // The checks before an edge is fitted: the region is at least 10 x 10
 // ("Array at least 10*10"), its borders differ somewhere and it can be
 // turned so that its bright side is on the right (else "not a valid MTF
-// pattern"). False after the message, with the buffer possibly turned.
+// pattern"). The message when a check fails, with the buffer possibly
+// turned; none when the region is fit for the fit.
+std::optional<QString> SizeAndTurnProblem(PixelBuffer& region);
+
+// The same checks; false after logging the message.
 bool CheckSizeAndTurn(PixelBuffer& region, ResultLog& log);
 
 // The edge line row = a + b * column of an upright region (bright side on
@@ -84,3 +98,26 @@ struct EdgeColumns {
   int64_t mid = 0;
 };
 EdgeColumns EdgeColumnsOf(const EdgeLine& line, int height);
+
+// ---- plateaus of an edge-spread function
+
+// The dark and the bright plateau of an ESF sorted by X: with q =
+// Trunc((n - 1) / 4), the mean level of samples 0..q and of samples
+// 3q..n-1. The samples between q and 3q hold the edge itself.
+struct EsfPlateaus {
+  size_t quarter = 0;  // q
+  double dark = 0;
+  double bright = 0;
+};
+
+// The plateaus of |samples| (at least one).
+EsfPlateaus PlateausOf(const std::vector<float_XY0>& samples);
+
+// Plateaus fewer than this many levels apart leave too little contrast for
+// a trustworthy rise: the measurements warn with kNotValidMtfPattern and
+// measure on.
+constexpr double kPlateauWarningLevels = 50;
+
+inline bool PlateausTooClose(const EsfPlateaus& plateaus) {
+  return std::abs(plateaus.dark - plateaus.bright) < kPlateauWarningLevels;
+}

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
+#include <memory>
 #include <utility>
 
 #include "base/numbers.h"
@@ -15,9 +15,29 @@ const std::array<const char*, 6> kMtfHostVariableNames = {"Weight_par1", "Weight
 
 namespace {
 
-const QString kNotValid = QStringLiteral("not a valid MTF pattern");
+const QString kNotValid = QString(kNotValidMtfPattern);
 const QString kNeedMoreArea = QStringLiteral("Need more black & white area");
+
+// The ESF comes from a strip this many columns wide, starting kStripLead
+// columns left of the edge's middle: wide enough for both plateaus at the
+// tilts the line fit accepts.
 constexpr int kStripWidth = 40;
+constexpr int kStripLead = 20;
+// Columns of plain dark and of plain bright that the top and the bottom row
+// need beside the edge.
+constexpr int64_t kMinPlateauColumns = 5;
+// The fitted ESF is evaluated on a grid of 1/kGridSteps pixel.
+constexpr int kGridSteps = 100;
+// The normalised plateaus of the fitted ESF must lie at least this far
+// apart, or the fit did not follow a step.
+constexpr double kMinNormalisedStep = 0.5;
+// Script 2's frequency bins become cycles per pixel through this fixed
+// divisor, whatever the number of LSF points the script received. (Bin k of
+// 2001 points 0.01 pixel apart is k / 20.01 c/p.) Every MTF figure this
+// tool has reported depends on it, so it stays.
+constexpr double kBinsPerCyclePerPixel = 21.6;
+// The rise per picture height is stored as a 32-bit integer.
+constexpr double kInt32Bound = 2147483647.5;
 
 // The texts of the scripts after their "append" lines. Their lines end in
 // CR LF; the last line has no line break.
@@ -88,12 +108,6 @@ qsizetype ScriptCapacity(size_t points) { return static_cast<qsizetype>(points) 
 // x rounded to 5 decimals.
 double RoundTo5(double x) { return static_cast<double>(Round(x * 100000)) / 100000; }
 
-double Mean(const std::vector<float_XY0>& points, size_t first, size_t last) {
-  double sum = 0;
-  for (size_t i = first; i <= last; ++i) sum += points[i].Y;
-  return sum / static_cast<double>(last - first + 1);
-}
-
 // The point of points[from..to] whose Y lies in [low, high] closest to
 // |level|; the last of equally close points wins, none when no Y lies there.
 std::optional<size_t> ClosestInBand(const std::vector<float_XY0>& points, size_t from, size_t to,
@@ -136,21 +150,21 @@ void AssignMtfHostVariable(MtfHostValues& values, int index, const QString& text
   if (index == 5) {
     int number = 0;
     if (!ParseInt32(text, number))
-      throw std::invalid_argument("idx_p takes an integer, not " + text.toStdString());
+      throw PythonError("idx_p takes an integer, not " + text, PythonErrorKind::BadValue);
     values.idx_p = number;
     return;
   }
   double number = 0;
   if (!ParseDouble(text, number))
-    throw std::invalid_argument(std::string(kMtfHostVariableNames.at(index)) + " takes a number, not " +
-                                text.toStdString());
+    throw PythonError(QString(kMtfHostVariableNames.at(index)) + " takes a number, not " + text,
+                      PythonErrorKind::BadValue);
   if (index < 3) {
     values.weights.at(index).push_back(number);
     return;
   }
   const auto point = static_cast<size_t>(10) * static_cast<size_t>(values.k);
   if (values.k < 0 || point >= values.curve.size())
-    throw std::out_of_range("MTF curve point " + std::to_string(point) + " does not exist");
+    throw PythonError(QString("MTF curve point %1 does not exist").arg(point), PythonErrorKind::OutOfRange);
   if (index == 3) {
     values.curve[point].X = number;
   } else {
@@ -159,15 +173,10 @@ void AssignMtfHostVariable(MtfHostValues& values, int index, const QString& text
   }
 }
 
-MtfHostValues& SharedMtfHostValues() {
-  static MtfHostValues values;
-  return values;
-}
-
-void AttachMtfHostVariables(PythonEngine& engine) {
+void AttachMtfHostVariables(PythonEngine& engine, std::shared_ptr<MtfHostValues> values) {
   for (int i = 0; i < static_cast<int>(kMtfHostVariableNames.size()); ++i)
-    engine.AttachHostVariable(kMtfHostVariableNames[i], [i](const QString& text) {
-      AssignMtfHostVariable(SharedMtfHostValues(), i, text);
+    engine.AttachHostVariable(kMtfHostVariableNames[i], [i, values](const QString& text) {
+      AssignMtfHostVariable(*values, i, text);
     });
 }
 
@@ -196,18 +205,17 @@ QString BuildMtfScript(const std::vector<float_XY0>& lsf, int lastBin) {
 // ---------------------------------------------------------------- host on the engine
 
 EngineScriptHost::EngineScriptHost(PythonEngine* engine, QString problem)
-    : engine_(engine), problem_(std::move(problem)) {
-  if (engine_) AttachMtfHostVariables(*engine_);
-}
+    : engine_(engine), problem_(std::move(problem)) {}
 
 QString EngineScriptHost::InterpreterProblem() {
   if (engine_) return {};
   return "No Python interpreter could be loaded" + (problem_.isEmpty() ? QString() : ": " + problem_);
 }
 
-void EngineScriptHost::RunScript(const QString& script) {
+void EngineScriptHost::RunScript(const QString& script, const std::shared_ptr<MtfHostValues>& values) {
   source_ = script;
   scripts_ << script;
+  AttachMtfHostVariables(*engine_, values);
   engine_->Run(script);
 }
 
@@ -228,107 +236,141 @@ double PolynomialValue(const std::vector<double>& w, double x) {
   return sum;
 }
 
-bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, MtfResults& results,
-                     PixelBuffer* workingCopy) {
-  results = MtfResults{};
-  PixelBuffer work = CropBuffer(crop, 0, 0, crop.width(), crop.height());
-  const auto fail = [&](const QString& message) {
-    if (workingCopy) *workingCopy = work;
-    host.ShowMessage(message);
-    return false;
-  };
+namespace {
 
-  // Size, border scan, orientation (of the copy and the crop) and the line.
-  if (std::min(work.width(), work.height()) < 10) return fail("Less than 10x10, not a valid MTF pattern");
+using Polynomials = std::array<std::vector<double>, 3>;
+
+// Size, border scan, orientation (of the copy and the crop alike) and the
+// line; the message when one of them fails.
+std::optional<QString> TurnAndFit(PixelBuffer& work, PixelBuffer& crop, EdgeLine& line) {
+  if (std::min(work.width(), work.height()) < 10) return QStringLiteral("Less than 10x10, not a valid MTF pattern");
   const BorderScan scan = ScanBorders(work);
-  if (scan.MaxStepSum() == 0) return fail("The edge average color sum is 0, not a valid MTF pattern");
+  if (scan.MaxStepSum() == 0) return QStringLiteral("The edge average color sum is 0, not a valid MTF pattern");
   const bool upright = TurnBrightSideRight(scan, [&](EdgeTurn turn) {
     ApplyEdgeTurn(work, turn);
     ApplyEdgeTurn(crop, turn);
   });
-  if (!upright) return fail(kNotValid);
-  EdgeLine line;
+  if (!upright) return kNotValid;
   switch (FitEdgeLine(work, line)) {
     case EdgeFitResult::Ok: break;
-    case EdgeFitResult::RowWithoutStep: return fail("check error no black and white on same row");
-    case EdgeFitResult::SlopeOutOfRange: return fail("Slope not in reasonable range");
+    case EdgeFitResult::RowWithoutStep: return QStringLiteral("check error no black and white on same row");
+    case EdgeFitResult::SlopeOutOfRange: return QStringLiteral("Slope not in reasonable range");
   }
-  const double b = line.b;
+  return std::nullopt;
+}
+
+// Checks that the top and the bottom row hold enough dark and bright beside
+// the edge, then narrows the copy symmetrically about the edge's middle.
+std::optional<QString> NarrowAboutEdge(PixelBuffer& work, EdgeLine& line) {
   const int h = work.height();
-
-  // At least 5 columns of dark and of bright on the top and the bottom row.
-  EdgeColumns edge = EdgeColumnsOf(line, h);
-  if (std::min(edge.top, edge.bottom) < 5 || work.width() - 1 - std::max(edge.top, edge.bottom) < 5)
-    return fail(kNeedMoreArea);
-
-  // Narrowing, symmetric about the edge.
+  const EdgeColumns edge = EdgeColumnsOf(line, h);
+  if (std::min(edge.top, edge.bottom) < kMinPlateauColumns ||
+      work.width() - 1 - std::max(edge.top, edge.bottom) < kMinPlateauColumns)
+    return kNeedMoreArea;
   const int64_t half = std::min<int64_t>(edge.mid, work.width() - edge.mid);
   const int64_t left = edge.mid - half;
   work = CropBuffer(work, static_cast<int>(left), 0, static_cast<int>(left + 2 * half), h);
-  line.a += b * static_cast<double>(left);
-  edge = EdgeColumnsOf(line, h);
+  line.a += line.b * static_cast<double>(left);
+  return std::nullopt;
+}
 
-  // The ESF: one sample per cell of a strip 40 columns wide, cut from the
-  // copy or, when the edge lies nearer than 20 columns to its left side,
-  // padded with the plateau averages. lo and hi start at 100 and -100.
-  std::vector<float_XY0> esf;
-  esf.reserve(static_cast<size_t>(h) * kStripWidth);
+// The ESF samples of the strip and their lowest and highest level, which
+// start at 100 and -100.
+struct StripEsf {
+  std::vector<float_XY0> samples;
   double lo = 100;
   double hi = -100;
-  const auto addSample = [&](double x, double y) {
-    esf.push_back(float_XY0{x, y});
+
+  void Add(double x, double y) {
+    samples.push_back(float_XY0{x, y});
     lo = std::min(lo, y);
     hi = std::max(hi, y);
-  };
-  if (edge.mid >= 20) {
-    const auto from = static_cast<int>(edge.mid - 20);
-    work = CropBuffer(work, from, 0, from + kStripWidth, h);
-    line.a += b * from;
-    for (int r = 0; r < h; ++r) {
-      const RGBTriple* row = Row(std::as_const(work), r);
-      const double edgeColumn = line.ColumnAt(r);
-      for (int c = 0; c < kStripWidth; ++c) addSample(c - edgeColumn + 0.5, Luminance(row[c]));
-    }
-  } else {
-    const int w = work.width();
-    const int64_t m = std::min(edge.top, edge.bottom);
-    const int64_t M = std::max(edge.top, edge.bottom);
-    // Plateaus: columns 0..m-2 and M+2..W-1 of every row.
-    if (m - 1 <= 0 || w - M - 2 <= 0) return fail(kNeedMoreArea);
-    std::vector<double> luminance(static_cast<size_t>(w) * static_cast<size_t>(h));
-    double darkSum = 0;
-    double brightSum = 0;
-    for (int r = 0; r < h; ++r) {
-      const RGBTriple* row = Row(std::as_const(work), r);
-      double* l = &luminance[static_cast<size_t>(r) * static_cast<size_t>(w)];
-      for (int j = 0; j < w; ++j) l[j] = Luminance(row[j]);
-      for (int64_t j = 0; j <= m - 2; ++j) darkSum += l[j];
-      for (int64_t j = M + 2; j <= w - 1; ++j) brightSum += l[j];
-    }
-    const double dark = darkSum / static_cast<double>((m - 1) * h);
-    const double bright = brightSum / static_cast<double>((w - M - 2) * h);
-    // Column c of the copy goes to cell c + 21 - mid; dark before, bright
-    // after. Columns that would fall beyond cell 39 are left out.
-    const int64_t mid = edge.mid;
-    line.a -= b * static_cast<double>(20 - mid);
-    for (int r = 0; r < h; ++r) {
-      const double* l = &luminance[static_cast<size_t>(r) * static_cast<size_t>(w)];
-      const double edgeColumn = line.ColumnAt(r);
-      for (int j = 0; j < kStripWidth; ++j) {
-        const int64_t source = j + mid - 21;
-        const double y = j <= 20 - mid ? dark : source <= w - 1 ? l[source] : bright;
-        addSample(j - edgeColumn + 0.5, y);
-      }
+  }
+};
+
+// One sample per cell of the strip cut from the copy, which then holds the
+// strip.
+void CutStrip(PixelBuffer& work, EdgeLine line, int64_t mid, StripEsf& esf) {
+  const int h = work.height();
+  const auto from = static_cast<int>(mid - kStripLead);
+  work = CropBuffer(work, from, 0, from + kStripWidth, h);
+  line.a += line.b * from;
+  for (int r = 0; r < h; ++r) {
+    const RGBTriple* row = Row(std::as_const(work), r);
+    const double edgeColumn = line.ColumnAt(r);
+    for (int c = 0; c < kStripWidth; ++c) esf.Add(c - edgeColumn + 0.5, Luminance(row[c]));
+  }
+}
+
+// Luminance of every pixel of |work|, row by row.
+std::vector<double> LuminancePlane(const PixelBuffer& work) {
+  const int w = work.width();
+  std::vector<double> luminance(static_cast<size_t>(w) * static_cast<size_t>(work.height()));
+  for (int r = 0; r < work.height(); ++r) {
+    const RGBTriple* row = Row(work, r);
+    double* l = &luminance[static_cast<size_t>(r) * static_cast<size_t>(w)];
+    for (int j = 0; j < w; ++j) l[j] = Luminance(row[j]);
+  }
+  return luminance;
+}
+
+// The mean of columns |first|..|last| of every row of a plane |w| wide.
+double ColumnsMean(const std::vector<double>& plane, int w, int h, int64_t first, int64_t last) {
+  double sum = 0;
+  for (int r = 0; r < h; ++r) {
+    const double* l = &plane[static_cast<size_t>(r) * static_cast<size_t>(w)];
+    for (int64_t j = first; j <= last; ++j) sum += l[j];
+  }
+  return sum / static_cast<double>((last - first + 1) * h);
+}
+
+// The strip of an edge nearer than kStripLead columns to the copy's left
+// side: the copy's columns where they reach, padded with the plateau
+// averages (columns 0..m-2 and M+2..W-1 of every row, m and M the edge's
+// columns on the top and bottom row) where they do not.
+std::optional<QString> PaddedStrip(const PixelBuffer& work, EdgeLine line, StripEsf& esf) {
+  const int w = work.width();
+  const int h = work.height();
+  const EdgeColumns edge = EdgeColumnsOf(line, h);
+  const int64_t m = std::min(edge.top, edge.bottom);
+  const int64_t M = std::max(edge.top, edge.bottom);
+  if (m - 1 <= 0 || w - M - 2 <= 0) return kNeedMoreArea;
+  const std::vector<double> luminance = LuminancePlane(work);
+  const double dark = ColumnsMean(luminance, w, h, 0, m - 2);
+  const double bright = ColumnsMean(luminance, w, h, M + 2, w - 1);
+  // Column c of the copy goes to cell c + 21 - mid; dark before, bright
+  // after. Columns that would fall beyond cell 39 are left out.
+  const int64_t mid = edge.mid;
+  line.a -= line.b * static_cast<double>(kStripLead - mid);
+  for (int r = 0; r < h; ++r) {
+    const double* l = &luminance[static_cast<size_t>(r) * static_cast<size_t>(w)];
+    const double edgeColumn = line.ColumnAt(r);
+    for (int j = 0; j < kStripWidth; ++j) {
+      const int64_t source = j + mid - (kStripLead + 1);
+      const double y = j <= kStripLead - mid ? dark : source <= w - 1 ? l[source] : bright;
+      esf.Add(j - edgeColumn + 0.5, y);
     }
   }
-  if (workingCopy) *workingCopy = work;
+  return std::nullopt;
+}
 
+// The ESF of the strip around the edge; the copy holds the strip when it
+// could be cut.
+std::optional<QString> SampleStrip(PixelBuffer& work, const EdgeLine& line, StripEsf& esf) {
+  esf.samples.reserve(static_cast<size_t>(work.height()) * kStripWidth);
+  const int64_t mid = EdgeColumnsOf(line, work.height()).mid;
+  if (mid < kStripLead) return PaddedStrip(work, line, esf);
+  CutStrip(work, line, mid, esf);
+  return std::nullopt;
+}
+
+// Sorts the samples by X and centres them on the 50 % crossing: the sample
+// just below and the one just above the middle level, nearest to it.
+void CentreOnHalfLevel(StripEsf& strip) {
+  std::vector<float_XY0>& esf = strip.samples;
   std::sort(esf.begin(), esf.end(), [](const float_XY0& p, const float_XY0& q) { return p.X < q.X; });
   const size_t n = esf.size();
-  const double level50 = (lo + hi) / 2;
-
-  // Centring on the 50 % crossing: the sample just below and the one just
-  // above the middle level, nearest to it.
+  const double level50 = (strip.lo + strip.hi) / 2;
   double xa = esf[(n - 1) / 2].X;
   double xb = esf[n / 2].X;
   double da = 100;
@@ -346,90 +388,101 @@ bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, Mtf
   }
   const double centre = (xa + xb) / 2;
   for (float_XY0& p : esf) p.X -= centre;
+}
 
-  // Script 1: the piecewise polynomial fit.
+// Script 1: the piecewise polynomial fit of |esf|.
+std::optional<QString> FitPolynomials(MtfScriptHost& host, const std::vector<float_XY0>& esf,
+                                      const std::shared_ptr<MtfHostValues>& values) {
   host.ClearOutput();
   host.ClearSource();
   const QString problem = host.InterpreterProblem();
-  if (!problem.isEmpty()) return fail(problem);
-  MtfHostValues& values = host.HostValues();
-  for (std::vector<double>& weights : values.weights) weights.clear();
-  host.RunScript(BuildEsfFitScript(esf));
-  if (values.idx_p == 1) return fail(kNotValid);
-  for (const std::vector<double>& weights : values.weights)
-    if (weights.size() < 12) return fail(kNotValid);
-  const std::vector<double>& p1 = values.weights[0];
-  const std::vector<double>& p2 = values.weights[1];
-  const std::vector<double>& p3 = values.weights[2];
+  if (!problem.isEmpty()) return problem;
+  host.RunScript(BuildEsfFitScript(esf), values);
+  if (values->idx_p == 1) return kNotValid;
+  for (const std::vector<double>& weights : values->weights)
+    if (weights.size() < 12) return kNotValid;
+  return std::nullopt;
+}
 
-  // Joints, and the fitted ESF on a 0.01 grid.
-  const double j12 = Joint(p1, p2, [](int k) { return RoundTo5(-(2 - k / 100.0)); });
-  const double j23 = Joint(p2, p3, [](int k) { return RoundTo5(2 - k / 100.0); });
-  const int64_t loX = Trunc(esf.front().X);
-  const int64_t hiX = Trunc(esf.back().X);
+// The joints of the three polynomials, and the fitted ESF on a grid of
+// 1/kGridSteps pixel from Trunc(|firstX|) to Trunc(|lastX|).
+std::vector<float_XY0> FittedEsf(const Polynomials& p, double firstX, double lastX) {
+  const double j12 = Joint(p[0], p[1], [](int k) { return RoundTo5(-(2 - k / 100.0)); });
+  const double j23 = Joint(p[1], p[2], [](int k) { return RoundTo5(2 - k / 100.0); });
+  const int64_t loX = Trunc(firstX);
+  const int64_t hiX = Trunc(lastX);
   std::vector<float_XY0> fitted;
-  fitted.reserve(static_cast<size_t>(hiX - loX) * 100 + 1);
+  fitted.reserve(static_cast<size_t>(hiX - loX) * kGridSteps + 1);
   for (int64_t i = loX; i < hiX; ++i) {
-    for (int k = 0; k < 100; ++k) {
+    for (int k = 0; k < kGridSteps; ++k) {
       const double x = RoundTo5(static_cast<double>(i) + k / 100.0);
-      const std::vector<double>& p = x <= j12 ? p1 : x < j23 ? p2 : p3;
-      fitted.push_back(float_XY0{x, PolynomialValue(p, x)});
+      const std::vector<double>& segment = x <= j12 ? p[0] : x < j23 ? p[1] : p[2];
+      fitted.push_back(float_XY0{x, PolynomialValue(segment, x)});
     }
   }
-  fitted.push_back(float_XY0{static_cast<double>(hiX), PolynomialValue(p3, static_cast<double>(hiX))});
-  const size_t nf = fitted.size();
+  fitted.push_back(float_XY0{static_cast<double>(hiX), PolynomialValue(p[2], static_cast<double>(hiX))});
+  return fitted;
+}
 
-  // LSF, Hamming-windowed.
+// The LSF of the fitted ESF, Hamming-windowed over its whole length.
+std::vector<float_XY0> HammingLsf(const std::vector<float_XY0>& fitted) {
+  const size_t nf = fitted.size();
   std::vector<float_XY0> windowed;
   windowed.reserve(nf);
   for (size_t i = 0; i + 1 < nf; ++i) {
     const double slope = (fitted[i + 1].Y - fitted[i].Y) / (fitted[i + 1].X - fitted[i].X);
-    const double hamming = 0.54 - 0.46 * std::cos(static_cast<double>(i) * 6.283185307179586 /
-                                                  static_cast<double>(nf - 2));
+    const double hamming = 0.54 - 0.46 * std::cos(static_cast<double>(i) * (2 * M_PI) / static_cast<double>(nf - 2));
     windowed.push_back(float_XY0{fitted[i].X, slope * hamming});
   }
+  return windowed;
+}
 
-  // Plateaus of the fitted ESF, and the normalised ESF without its last point.
-  const auto q = static_cast<size_t>(Trunc((static_cast<double>(nf) - 1) / 4));
-  const double low = Mean(fitted, 0, q);
-  const double high = Mean(fitted, 3 * q, nf - 1);
-  if (high == low) return fail(kNotValid);
-  if (std::abs(low - high) < 50) host.ShowMessage(kNotValid);  // a warning only
+// The X where |normalised| crosses |level| between its plateaus: between
+// the points nearest the level from below (band |below|..level) and from
+// above (level..|above|).
+std::optional<double> LevelCrossing(const std::vector<float_XY0>& normalised, size_t quarter, double below,
+                                    double above, double level) {
+  const std::optional<size_t> a = ClosestInBand(normalised, quarter, 3 * quarter, below, level, level);
+  const std::optional<size_t> b = ClosestInBand(normalised, quarter, 3 * quarter, level, above, level);
+  if (!a || !b) return std::nullopt;
+  // A point exactly on the level is the candidate of both sides; it is the
+  // crossing itself.
+  if (*a == *b) return normalised[*a].X;
+  return InterpolateAtLevel(normalised[*a].X, normalised[*a].Y, normalised[*b].X, normalised[*b].Y, level);
+}
+
+// The plateaus of the fitted ESF (a warning when they lie close), the ESF
+// normalised without its last point, and its 10-90 % rise.
+std::optional<QString> RiseOfFit(const std::vector<float_XY0>& fitted, MtfScriptHost& host, double& rise) {
+  const EsfPlateaus plateaus = PlateausOf(fitted);
+  if (plateaus.bright == plateaus.dark) return kNotValid;
+  if (PlateausTooClose(plateaus)) host.ShowMessage(kNotValid);  // a warning only
   std::vector<float_XY0> normalised(fitted.begin(), fitted.end() - 1);
-  for (float_XY0& p : normalised) p.Y = (p.Y - low) / (high - low);
-  const size_t m = normalised.size();
-  const auto q2 = static_cast<size_t>(Trunc((static_cast<double>(m) - 1) / 4));
-  if (std::abs(Mean(normalised, 0, q2) - Mean(normalised, 3 * q2, m - 1)) < 0.5) return fail(kNotValid);
+  for (float_XY0& p : normalised) p.Y = (p.Y - plateaus.dark) / (plateaus.bright - plateaus.dark);
+  const EsfPlateaus levels = PlateausOf(normalised);
+  if (std::abs(levels.dark - levels.bright) < kMinNormalisedStep) return kNotValid;
+  const std::optional<double> x10 = LevelCrossing(normalised, levels.quarter, 0, 0.2, 0.1);
+  const std::optional<double> x90 = LevelCrossing(normalised, levels.quarter, 0.8, 1.0, 0.9);
+  if (!x10 || !x90) return QStringLiteral("The 10% or 90% point of the edge was not found, not a valid MTF pattern");
+  rise = *x90 - *x10;
+  return std::nullopt;
+}
 
-  // The 10 % and 90 % points between the plateaus: each interpolated between
-  // the points nearest the level from below and from above.
-  const auto at = [&](double below, double above, double level) -> std::optional<double> {
-    const std::optional<size_t> a = ClosestInBand(normalised, q2, 3 * q2, below, level, level);
-    const std::optional<size_t> b = ClosestInBand(normalised, q2, 3 * q2, level, above, level);
-    if (!a || !b) return std::nullopt;
-    // A point exactly on the level is the candidate of both sides; it is
-    // the crossing itself.
-    if (*a == *b) return normalised[*a].X;
-    return InterpolateAtLevel(normalised[*a].X, normalised[*a].Y, normalised[*b].X, normalised[*b].Y, level);
-  };
-  const std::optional<double> x10 = at(0, 0.2, 0.1);
-  const std::optional<double> x90 = at(0.8, 1.0, 0.9);
-  if (!x10 || !x90) return fail("The 10% or 90% point of the edge was not found, not a valid MTF pattern");
-  const double rise = *x90 - *x10;
-
-  // Script 2: the Fourier transform of the windowed LSF between -10 and 10.
+// Script 2: the Fourier transform of the windowed LSF between -10 and 10.
+// The curve: nine points interpolated between two read back, X in cycles
+// per pixel.
+std::vector<float_XY0> MtfCurve(MtfScriptHost& host, const std::vector<float_XY0>& lsf,
+                                const std::shared_ptr<MtfHostValues>& values) {
   host.ClearSource();
   host.ClearOutput();
   std::vector<float_XY0> selected;
-  for (const float_XY0& p : windowed)
+  for (const float_XY0& p : lsf)
     if (p.X >= -10 && p.X <= 10) selected.push_back(p);
-  values.curve.assign(kMtfCurvePoints, float_XY0{});
-  values.k = 0;
-  host.RunScript(BuildMtfScript(selected, kMtfLastBin));
+  values->curve.assign(kMtfCurvePoints, float_XY0{});
+  values->k = 0;
+  host.RunScript(BuildMtfScript(selected, kMtfLastBin), values);
 
-  // The curve: nine points interpolated between two read back, X in cycles
-  // per pixel.
-  std::vector<float_XY0> curve = values.curve;
+  std::vector<float_XY0> curve = values->curve;
   for (int i = 0; i <= 21; ++i) {
     const float_XY0 from = curve[10 * i];
     const float_XY0 to = curve[10 * i + 10];
@@ -438,37 +491,68 @@ bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, Mtf
       curve[10 * i + s].Y = from.Y + s * (to.Y - from.Y) / 10;
     }
   }
-  for (float_XY0& p : curve) p.X /= 21.6;
-  results.curve = curve;
+  for (float_XY0& p : curve) p.X /= kBinsPerCyclePerPixel;
+  return curve;
+}
 
-  // MTF50, MTF30 and MTF10: the last falling crossing of 0.5 and 0.3 before
-  // the first one of 0.1. The points of a crossing differ in Y, so the
-  // interpolation always has a value.
-  const auto crossing = [&](int i, double level) {
-    return curve[i].Y <= level && curve[i - 1].Y > level;
-  };
+// MTF50, MTF30 and MTF10 of the result's curve: the last falling crossing
+// of 0.5 and 0.3 before the first one of 0.1. The points of a crossing
+// differ in Y, so the interpolation always has a value.
+void RecordCrossings(int mainHeight, MtfResult& result) {
+  const std::vector<float_XY0>& curve = result.curve;
+  const auto crossing = [&](int i, double level) { return curve[i].Y <= level && curve[i - 1].Y > level; };
   const auto record = [&](int i, double level, std::optional<double>& mtf, std::optional<double>& lwph) {
     mtf = InterpolateAtLevel(curve[i - 1].X, curve[i - 1].Y, curve[i].X, curve[i].Y, level);
     lwph = *mtf * 2 * mainHeight;
   };
   for (int i = 1; i < kMtfCurvePoints; ++i) {
-    if (crossing(i, 0.5)) record(i, 0.5, results.mtf50, results.lwph50);
-    if (crossing(i, 0.3)) record(i, 0.3, results.mtf30, results.lwph30);
+    if (crossing(i, 0.5)) record(i, 0.5, result.mtf50, result.lwph50);
+    if (crossing(i, 0.3)) record(i, 0.3, result.mtf30, result.lwph30);
     if (crossing(i, 0.1)) {
-      record(i, 0.1, results.mtf10, results.lwph10);
+      record(i, 0.1, result.mtf10, result.lwph10);
       break;
     }
   }
+}
 
-  // The rise per picture height must be a 32-bit integer (not for a rise
-  // of 0).
+}  // namespace
+
+MtfResult MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, PixelBuffer* workingCopy) {
+  PixelBuffer work = CropBuffer(crop, 0, 0, crop.width(), crop.height());
+  const auto fail = [&](const QString& message) {
+    if (workingCopy) *workingCopy = work;
+    host.ShowMessage(message);
+    MtfResult failed;
+    failed.failure = message;
+    return failed;
+  };
+
+  EdgeLine line;
+  if (const auto problem = TurnAndFit(work, crop, line)) return fail(*problem);
+  if (const auto problem = NarrowAboutEdge(work, line)) return fail(*problem);
+  StripEsf strip;
+  if (const auto problem = SampleStrip(work, line, strip)) return fail(*problem);
+  if (workingCopy) *workingCopy = work;
+  CentreOnHalfLevel(strip);
+
+  const auto values = std::make_shared<MtfHostValues>();
+  if (const auto problem = FitPolynomials(host, strip.samples, values)) return fail(*problem);
+  const std::vector<float_XY0> fitted =
+      FittedEsf(values->weights, strip.samples.front().X, strip.samples.back().X);
+  const std::vector<float_XY0> lsf = HammingLsf(fitted);
+  double rise = 0;
+  if (const auto problem = RiseOfFit(fitted, host, rise)) return fail(*problem);
+
+  MtfResult result;
+  result.curve = MtfCurve(host, lsf, values);
+  RecordCrossings(mainHeight, result);
+  // (not for a rise of 0)
   const double perPH = mainHeight / rise;
-  if (!(std::abs(perPH) < 2147483647.5)) return fail(kNotValid);
-  results.rise = rise;
-  results.risePerPH = static_cast<int>(Round(perPH));
+  if (!(std::abs(perPH) < kInt32Bound)) return fail(kNotValid);
+  result.rise = rise;
+  result.risePerPH = static_cast<int>(Round(perPH));
   host.ClearOutput();
-  results.success = true;
-  return true;
+  return result;
 }
 
 // ---------------------------------------------------------------- command
@@ -484,25 +568,24 @@ QString CrossingLine(int percent, const std::optional<double>& mtf, const std::o
 
 }  // namespace
 
-void ReportMtfCommand(bool ok, double seconds, const MtfResults& results, ChartSeriesSink& chart,
-                      ResultLog& log) {
-  if (!ok) {
+void ReportMtf(const MtfResult& result, double seconds, ChartSeriesSink& chart, ResultLog& log) {
+  if (!result.Ok()) {
     log.Append("Calculate MTF Fail");
     log.Append("-------------------------------");
     return;
   }
   log.Append(Fmt("caculate MTF spent %3.6f s", seconds));
-  log.Append(Fmt("10-90 rise= %3.6f pixels = %d per PH", results.rise, results.risePerPH));
-  log.Append(CrossingLine(50, results.mtf50, results.lwph50));
-  log.Append(CrossingLine(30, results.mtf30, results.lwph30));
-  log.Append(CrossingLine(10, results.mtf10, results.lwph10));
+  log.Append(Fmt("10-90 rise= %3.6f pixels = %d per PH", *result.rise, *result.risePerPH));
+  log.Append(CrossingLine(50, result.mtf50, result.lwph50));
+  log.Append(CrossingLine(30, result.mtf30, result.lwph30));
+  log.Append(CrossingLine(10, result.mtf10, result.lwph10));
   log.Append("-------------------------------");
   log.SelectLast();
   chart.ClearSeries(kSeriesMtf);
   chart.ClearSeries(kSeriesMtfPoints);
-  chart.AddPoints(kSeriesMtf, results.curve, clSeriesDefault);
+  chart.AddPoints(kSeriesMtf, result.curve, clSeriesDefault);
   std::vector<float_XY0> crossings;
-  for (const auto& [mtf, level] : {std::pair{results.mtf50, 0.5}, {results.mtf30, 0.3}, {results.mtf10, 0.1}})
+  for (const auto& [mtf, level] : {std::pair{result.mtf50, 0.5}, {result.mtf30, 0.3}, {result.mtf10, 0.1}})
     if (mtf) crossings.push_back(float_XY0{*mtf, level});
   chart.AddPoints(kSeriesMtfPoints, crossings, clSeriesDefault);
 }

@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 #include <array>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,7 +24,7 @@ class PythonEngine;
 
 // ---- host variables
 
-// What the scripts' host variables deliver.
+// What the scripts' host variables deliver during one measurement.
 struct MtfHostValues {
   // Weight_par1..3: the coefficients of the three polynomials, x^11 first.
   std::array<std::vector<double>, 3> weights;
@@ -39,17 +40,15 @@ struct MtfHostValues {
 extern const std::array<const char*, 6> kMtfHostVariableNames;
 
 // What an assignment of the value text |text| to host variable |index|
-// (order above) does to |values|. Throws std::invalid_argument when the
-// text is not a number (an integer for idx_p) and std::out_of_range when
-// MTF_x or MTF_y point beyond the curve.
+// (order above) does to |values|. Throws PythonError of kind BadValue when
+// the text is not a number (an integer for idx_p), which the script sees as
+// ValueError, and of kind OutOfRange when MTF_x or MTF_y point beyond the
+// curve (IndexError).
 void AssignMtfHostVariable(MtfHostValues& values, int index, const QString& text);
 
-// The values of the process, shared by every script run.
-MtfHostValues& SharedMtfHostValues();
-
-// Puts the six host variables into the interpreter's "__main__", bound to
-// SharedMtfHostValues().
-void AttachMtfHostVariables(PythonEngine& engine);
+// Puts the six host variables into the interpreter's "__main__", delivering
+// into |values| until they are attached again.
+void AttachMtfHostVariables(PythonEngine& engine, std::shared_ptr<MtfHostValues> values);
 
 // ---- the generated scripts
 
@@ -74,20 +73,22 @@ std::optional<double> InterpolateAtLevel(double x1, double y1, double x2, double
 // sum of w[i] x^(11 - i), i = 0..11, the powers by repeated multiplication.
 double PolynomialValue(const std::vector<double>& w, double x);
 
-// The figures of the last run; a run starts them afresh, so nothing of an
-// earlier run is shown as this one's. A crossing the curve does not make
-// leaves its MTF and LW/PH without a value.
-struct MtfResults {
-  bool success = false;
-  double rise = 0;           // pixels
-  int risePerPH = 0;         // Round(main image height / rise)
-  std::optional<double> mtf50;   // cycles per pixel
+// The figures of one run. A failed run has none, only the message it
+// showed; a crossing the curve does not make leaves its MTF and LW/PH
+// without a value.
+struct MtfResult {
+  std::optional<QString> failure;  // set when nothing was measured
+  std::optional<double> rise;      // pixels
+  std::optional<int> risePerPH;    // Round(main image height / rise)
+  std::optional<double> mtf50;     // cycles per pixel
   std::optional<double> mtf30;
   std::optional<double> mtf10;
-  std::optional<double> lwph50;  // line widths per picture height
+  std::optional<double> lwph50;    // line widths per picture height
   std::optional<double> lwph30;
   std::optional<double> lwph10;
-  std::vector<float_XY0> curve;  // 221 points: cycles per pixel, modulation
+  std::vector<float_XY0> curve;    // 221 points: cycles per pixel, modulation
+
+  bool Ok() const { return !failure.has_value(); }
 };
 
 // What the measurement needs from the interpreter window: the memos, the
@@ -103,15 +104,13 @@ class MtfScriptHost {
   virtual void ShowMessage(const QString& message) = 0;
   // Empty when scripts can run; otherwise why not.
   virtual QString InterpreterProblem() = 0;
-  // Puts |script| into the source memo and runs it. PythonError when the
-  // script raises.
-  virtual void RunScript(const QString& script) = 0;
-  // The values the host variables deliver.
-  virtual MtfHostValues& HostValues() = 0;
+  // Puts |script| into the source memo and runs it with the host variables
+  // delivering into |values|. PythonError when the script raises.
+  virtual void RunScript(const QString& script, const std::shared_ptr<MtfHostValues>& values) = 0;
 };
 
-// A host on the process's interpreter with SharedMtfHostValues(): memos
-// and message boxes are kept as texts. For the command-line tool and tests.
+// A host on the process's interpreter: memos and message boxes are kept as
+// texts. For the command-line tool and tests.
 class EngineScriptHost : public MtfScriptHost {
  public:
   // |engine| null: no interpreter, for the reason |problem|.
@@ -121,8 +120,7 @@ class EngineScriptHost : public MtfScriptHost {
   void ClearSource() override { source_.clear(); }
   void ShowMessage(const QString& message) override { messages_ << message; }
   QString InterpreterProblem() override;
-  void RunScript(const QString& script) override;
-  MtfHostValues& HostValues() override { return SharedMtfHostValues(); }
+  void RunScript(const QString& script, const std::shared_ptr<MtfHostValues>& values) override;
 
   const QStringList& Messages() const { return messages_; }
   // Every script run, in order.
@@ -142,19 +140,17 @@ class EngineScriptHost : public MtfScriptHost {
 // narrowing). The orientation turns apply to |crop| too, so afterwards it
 // holds the region turned with its bright side on the right (not
 // narrowed). |mainHeight| is the height of the whole main image, the
-// picture height of LW/PH. Failures are shown through |host| and return
-// false; an error of a script propagates as PythonError. |results| holds
-// the figures of this run only. |workingCopy|, when given, receives the
-// narrowed copy.
-bool MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host, MtfResults& results,
-                     PixelBuffer* workingCopy = nullptr);
+// picture height of LW/PH. A failure is shown through |host| and is the
+// result's failure; an error of a script propagates as PythonError.
+// |workingCopy|, when given, receives the narrowed copy.
+MtfResult MTF_edge_python(int mainHeight, PixelBuffer& crop, MtfScriptHost& host,
+                          PixelBuffer* workingCopy = nullptr);
 
 // ---- the MTF command
 
 // The result-log lines of the MTF command after a run that took |seconds|
 // (the figures, a crossing not made as "not found", or "Calculate MTF
 // Fail"), and on success the curve and the crossings it makes in chart
-// series 3 and 4. The window and the
-// command-line tool both report through this function.
-void ReportMtfCommand(bool ok, double seconds, const MtfResults& results, ChartSeriesSink& chart,
-                      ResultLog& log);
+// series 3 and 4. The window and the command-line tool both report through
+// this function.
+void ReportMtf(const MtfResult& result, double seconds, ChartSeriesSink& chart, ResultLog& log);

@@ -39,9 +39,28 @@ QString FetchErrorText() {
   }
 }
 
+// The Python exception a PythonError of |kind| becomes inside a script.
+PyObject* PythonExceptionOf(PythonErrorKind kind) {
+  switch (kind) {
+    case PythonErrorKind::BadValue: return PyExc_ValueError;
+    case PythonErrorKind::OutOfRange: return PyExc_IndexError;
+    case PythonErrorKind::Raised: break;
+  }
+  return PyExc_RuntimeError;
+}
+
 }  // namespace
 
 PYBIND11_EMBEDDED_MODULE(snipview_host, module) {
+  // A PythonError thrown by a handler would otherwise reach the script as
+  // the RuntimeError of its std::runtime_error base.
+  py::register_exception_translator([](std::exception_ptr thrown) {
+    try {
+      if (thrown) std::rethrow_exception(thrown);
+    } catch (const PythonError& error) {
+      PyErr_SetString(PythonExceptionOf(error.Kind()), error.Message().toUtf8().constData());
+    }
+  });
   py::class_<HostVariable>(module, "HostVariable")
       .def(py::init<>())
       .def_property(

@@ -12,18 +12,34 @@
 // stays until the process ends. Every call takes the interpreter's lock for
 // its duration, so a call may come from any thread.
 
-// An exception raised by a script: the Python traceback as text.
+// What went wrong on the Python side.
+enum class PythonErrorKind {
+  Raised,      // a script raised, or the interpreter failed: the message is its traceback
+  BadValue,    // a host variable cannot take the value assigned to it
+  OutOfRange,  // a host variable's value points beyond the data it fills
+};
+
+// An error of the embedded interpreter or of a host variable. Thrown from a
+// host variable's handler, it is raised in the script as the Python
+// exception of its kind (BadValue as ValueError, OutOfRange as IndexError,
+// Raised as RuntimeError) with the message as its text, so a script can
+// catch it; a script that does not comes back from Run as a Raised error.
 class PythonError : public SnipviewError {
  public:
-  using SnipviewError::SnipviewError;
+  explicit PythonError(const QString& message, PythonErrorKind kind = PythonErrorKind::Raised)
+      : SnipviewError(message), kind_(kind) {}
+  PythonErrorKind Kind() const { return kind_; }
+
+ private:
+  PythonErrorKind kind_;
 };
 
 class PythonEngine {
  public:
   // Called with the interpreter's string form of each value assigned to a
   // host variable's .Value. An exception thrown here is raised in the
-  // script (std::invalid_argument as ValueError, std::out_of_range as
-  // IndexError).
+  // script: a PythonError as its kind says, std::invalid_argument as
+  // ValueError, std::out_of_range as IndexError.
   using HostVariableHandler = std::function<void(const QString& text)>;
 
   // The interpreter, started now if it is not yet running; null when it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -15,26 +16,30 @@
 // side is on the right and narrowed around the edge; a failure earlier
 // leaves it as it is at that point (possibly already turned).
 
-// Figures of a run beyond slope, rise and time; each is set once the run
-// gets to the step that computes it.
-struct SfrDetails {
+// The figures of one run. Tilt, under- and overshoot and the 10 %/90 %
+// points are set once the run gets to the step that computes them; slope,
+// rise and seconds only when the whole measurement succeeds.
+struct SfrResult {
+  std::optional<QString> failure;      // the message that ended the run
+  std::optional<double> slope;         // normalised level per pixel between the two points
+  std::optional<double> rise;          // X90 - X10, pixels
+  std::optional<double> seconds;       // time of the measurement
   std::optional<double> tilt;          // degrees from vertical
   std::optional<double> undershoot;    // percent
   std::optional<double> overshoot;     // percent
   std::optional<float_XY0> point10;    // (X10, V10)
   std::optional<float_XY0> point90;    // (X90, V90)
   int smoothingPasses = 0;
+
+  bool Ok() const { return !failure.has_value(); }
 };
 
-// Measures the edge in |crop| (see above). Every message goes to |log|;
-// the raw, smoothed and 10 %/90 % series go to |chart| (series 0, 1, 2).
-// Slope and rise come out as -1 and seconds as 0 unless the whole
-// measurement succeeds, which is the only case that returns true.
-// |unchangedPassLimit| ends the smoothing once that many passes (plus one)
-// left the count of direction changes as it was.
-bool SFR_edge_rise(PixelBuffer& crop, ChartSeriesSink& chart, ResultLog& log,
-                   int unchangedPassLimit, double& slope, double& rise, double& seconds,
-                   SfrDetails* details = nullptr);
+// Measures the edge in |crop| (see above). Every message goes to |log|, a
+// failure's last one also into the result; the raw, smoothed and 10 %/90 %
+// series go to |chart| (series 0, 1, 2). |unchangedPassLimit| ends the
+// smoothing once that many passes (plus one) left the count of direction
+// changes as it was.
+SfrResult SFR_edge_rise(PixelBuffer& crop, ChartSeriesSink& chart, ResultLog& log, int unchangedPassLimit);
 
 // ---- stages of the measurement, on the sorted edge-spread samples
 
@@ -45,30 +50,24 @@ bool SFR_edge_rise(PixelBuffer& crop, ChartSeriesSink& chart, ResultLog& log,
 int SmoothEsf(std::vector<float_XY0>& samples, int unchangedPassLimit, ChartSeriesSink& chart);
 
 // Centring, plateaus, normalisation, under- and overshoot and the 10 % and
-// 90 % points. The samples end centred on the zero crossing of X and
-// normalised to dark 0, bright 1. Logs as the measurement does; false,
-// after a message, when the points cannot be found.
-bool EvaluateEsf(std::vector<float_XY0>& samples, ChartSeriesSink& chart, ResultLog& log,
-                 SfrDetails& details);
+// 90 % points, into |result|. The samples end centred on the zero crossing
+// of X and normalised to dark 0, bright 1. Logs as the measurement does;
+// false, after the message (also the result's failure), when the points
+// cannot be found.
+bool EvaluateEsf(std::vector<float_XY0>& samples, ChartSeriesSink& chart, ResultLog& log, SfrResult& result);
 
 // ---- the SFR command
 
-// The figures of the command: none of slope, rise and per-PH unless the
-// measurement succeeded; then |failure| holds the routine's own message.
-struct SfrCommandResult {
-  bool ok = false;
-  std::optional<double> slope;
-  std::optional<double> rise;
-  double seconds = 0;
-  std::optional<double> perPictureHeight;  // line widths per picture height
-  SfrDetails details;
-  QString failure;
-};
+// Rises per picture height of a main image |mainHeight| pixels high; none
+// without a rise.
+std::optional<double> RisePerPictureHeight(const SfrResult& result, int mainHeight);
 
-// The result-log lines of the SFR command around the measurement: an empty
-// line, the main image's size, the measurement's own messages, then the
-// results or "Fail: not a valid pattern". |mainImage| is the size of the
-// whole main image, whose height gives the "per PH" figure. The window and
-// the command-line tool both print through this function.
-SfrCommandResult RunSfrCommand(PixelBuffer& crop, QSize mainImage, ChartSeriesSink& chart,
-                               ResultLog& log);
+// The SFR command: an empty line and the main image's size, the
+// measurement with its own messages, then ReportSfr. |mainImage| is the
+// size of the whole main image, whose height gives the "per PH" figure.
+// The window and the command-line tool both run it.
+SfrResult RunSfrCommand(PixelBuffer& crop, QSize mainImage, ChartSeriesSink& chart, ResultLog& log);
+
+// The lines after the measurement: the results, or "Fail: not a valid
+// pattern".
+void ReportSfr(const SfrResult& result, int mainHeight, ResultLog& log);

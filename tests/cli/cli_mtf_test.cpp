@@ -19,17 +19,17 @@ class MtfCliTest : public EdgeImageFileTest {
   // The measurement on the same crop, in process.
   struct Expected {
     QStringList lines;
-    MtfResults results;
+    MtfResult results;
     QString script1;
   };
   Expected Measure(int x, int y, int w, int h) {
     Expected expected;
     PixelBuffer crop = CropBuffer(image_, x, y, x + w, y + h);
     EngineScriptHost host(PythonEngine::Get());
-    const bool ok = MTF_edge_python(image_.height(), crop, host, expected.results);
+    expected.results = MTF_edge_python(image_.height(), crop, host);
     StringListLog log;
     ChartSeriesRecord chart;
-    ReportMtfCommand(ok, 0, expected.results, chart, log);
+    ReportMtf(expected.results, 0, chart, log);
     expected.lines = log.Lines();
     expected.script1 = host.Scripts().value(0);
     return expected;
@@ -53,7 +53,7 @@ TEST_F(MtfCliTest, JsonHoldsTheFiguresAndTheCurve) {
   const CliRun run = RunTool({"--json", "mtf", "--crop", "150,60,100,100", imagePath_});
   ASSERT_EQ(run.status, 0) << run.out.toStdString();
   const auto record = nlohmann::json::parse(run.out.toStdString());
-  const MtfResults expected = Measure(150, 60, 100, 100).results;
+  const MtfResult expected = Measure(150, 60, 100, 100).results;
   EXPECT_EQ(record["command"], "mtf");
   EXPECT_EQ(record["ok"], true);
   EXPECT_EQ(record["lines"].size(), 6u);

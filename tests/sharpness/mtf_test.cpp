@@ -129,11 +129,20 @@ TEST(MtfHostVariables, EachAssignmentDoesWhatItsVariableStandsFor) {
   AssignMtfHostVariable(values, 5, "1");
   EXPECT_EQ(values.idx_p, 1);
 
-  EXPECT_THROW(AssignMtfHostVariable(values, 0, "nan"), std::invalid_argument);
-  EXPECT_THROW(AssignMtfHostVariable(values, 0, "0,5"), std::invalid_argument);
-  EXPECT_THROW(AssignMtfHostVariable(values, 5, "1.0"), std::invalid_argument);
+  // What the setter refuses, and the kind of error the script sees.
+  const auto errorKind = [&](int index, const char* text) -> std::optional<PythonErrorKind> {
+    try {
+      AssignMtfHostVariable(values, index, text);
+    } catch (const PythonError& error) {
+      return error.Kind();
+    }
+    return std::nullopt;
+  };
+  EXPECT_EQ(errorKind(0, "nan"), PythonErrorKind::BadValue);
+  EXPECT_EQ(errorKind(0, "0,5"), PythonErrorKind::BadValue);
+  EXPECT_EQ(errorKind(5, "1.0"), PythonErrorKind::BadValue);
   values.k = 23;  // point 230 of 221
-  EXPECT_THROW(AssignMtfHostVariable(values, 4, "0.5"), std::out_of_range);
+  EXPECT_EQ(errorKind(4, "0.5"), PythonErrorKind::OutOfRange);
 }
 
 // ---------------------------------------------------------------- the interpreter
@@ -184,14 +193,49 @@ TEST(PythonEngine, HostVariablesCallBackInScriptOrderWithTheValuesText) {
     FAIL() << "no error";
   } catch (const PythonError& error) {
     EXPECT_TRUE(error.Message().contains("ValueError: not a number")) << error.Message().toStdString();
+    EXPECT_EQ(error.Kind(), PythonErrorKind::Raised);
   }
 }
 
-TEST(MtfHostVariables, TheSixVariablesOfMainReachTheSharedValues) {
+TEST(PythonEngine, AHandlersPythonErrorIsRaisedInTheScriptAsTheExceptionOfItsKind) {
   PythonEngine& engine = Engine();
-  AttachMtfHostVariables(engine);
-  MtfHostValues& values = SharedMtfHostValues();
-  values = MtfHostValues{};
+  const struct {
+    PythonErrorKind kind;
+    const char* exception;
+  } cases[] = {
+      {PythonErrorKind::BadValue, "ValueError"},
+      {PythonErrorKind::OutOfRange, "IndexError"},
+      {PythonErrorKind::Raised, "RuntimeError"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.exception);
+    QString caught;
+    engine.AttachHostVariable("engine_test_refusing", [&](const QString& text) {
+      throw PythonError(QString::fromUtf8("refused: ") + text + QString::fromUtf8(" \u00b5"), c.kind);
+    });
+    engine.AttachHostVariable("engine_test_caught", [&](const QString& text) { caught = text; });
+    // The script catches it by the Python type ...
+    engine.Run(QString("try:\r\n  engine_test_refusing.Value = 7\r\n"
+                       "except %1 as error:\r\n  engine_test_caught.Value = str(error)")
+                   .arg(c.exception));
+    EXPECT_EQ(caught, QString::fromUtf8("refused: 7 \u00b5"));
+    // ... and one that does not comes back with the traceback.
+    try {
+      engine.Run("engine_test_refusing.Value = 8");
+      FAIL() << "no error";
+    } catch (const PythonError& error) {
+      EXPECT_EQ(error.Kind(), PythonErrorKind::Raised);
+      EXPECT_TRUE(error.Message().endsWith(QString(c.exception) + QString::fromUtf8(": refused: 8 \u00b5")))
+          << error.Message().toStdString();
+    }
+  }
+}
+
+TEST(MtfHostVariables, TheSixVariablesOfMainReachTheAttachedValues) {
+  PythonEngine& engine = Engine();
+  const auto attached = std::make_shared<MtfHostValues>();
+  AttachMtfHostVariables(engine, attached);
+  MtfHostValues& values = *attached;
   values.curve.assign(kMtfCurvePoints, float_XY0{});
   engine.Run("import numpy as np\r\n"
              "Weight_par2.Value = np.float64(-1.25e-07)\r\n"
@@ -206,6 +250,15 @@ TEST(MtfHostVariables, TheSixVariablesOfMainReachTheSharedValues) {
   EXPECT_EQ(values.curve[10].X, 6);
   EXPECT_EQ(values.k, 1);
   EXPECT_EQ(values.idx_p, 1);
+
+  // Attached again, they deliver into the new values only.
+  const auto next = std::make_shared<MtfHostValues>();
+  AttachMtfHostVariables(engine, next);
+  engine.Run("idx_p.Value = 0\r\nWeight_par1.Value = 3");
+  EXPECT_EQ(next->idx_p, 0);
+  EXPECT_EQ(next->weights[0], std::vector<double>{3});
+  EXPECT_EQ(values.idx_p, 1);
+  EXPECT_TRUE(values.weights[0].empty());
 }
 
 TEST(PythonEngine, MasksFloatingPointExceptionsBeforeEachRun) {
@@ -219,15 +272,15 @@ TEST(PythonEngine, MasksFloatingPointExceptionsBeforeEachRun) {
 
 TEST(MtfHostVariables, TheEsfFitScriptSendsTwelveCoefficientsEachOrAnEmptySegment) {
   PythonEngine& engine = Engine();
-  AttachMtfHostVariables(engine);
-  MtfHostValues& values = SharedMtfHostValues();
+  const auto attached = std::make_shared<MtfHostValues>();
+  AttachMtfHostVariables(engine, attached);
+  MtfHostValues& values = *attached;
   // A smooth step from 40 to 200 sampled from -20 to 20.
   std::vector<float_XY0> esf;
   for (int i = -2000; i <= 2000; i += 7) {
     const double x = i / 100.0;
     esf.push_back(float_XY0{x, 120 + 80 * std::tanh(x)});
   }
-  for (auto& weights : values.weights) weights.clear();
   engine.Run(BuildEsfFitScript(esf));
   EXPECT_EQ(values.idx_p, 0);
   for (const auto& weights : values.weights) ASSERT_EQ(weights.size(), 12u);
@@ -244,22 +297,33 @@ TEST(MtfHostVariables, TheEsfFitScriptSendsTwelveCoefficientsEachOrAnEmptySegmen
 // ---------------------------------------------------------------- the measurement
 
 struct MtfRun {
-  bool ok = false;
-  MtfResults results;
+  MtfResult result;
   PixelBuffer crop;
   PixelBuffer working;
   QStringList messages;
   QStringList scripts;
+  std::shared_ptr<MtfHostValues> values;  // what the last script delivered into
 };
 
-MtfRun MeasureMtf(PixelBuffer crop, int mainHeight = 1000, MtfResults results = {}) {
-  EngineScriptHost host(&Engine());
+// The engine's host, keeping the values its last script ran with.
+class RecordingHost : public EngineScriptHost {
+ public:
+  RecordingHost() : EngineScriptHost(&Engine()) {}
+  void RunScript(const QString& script, const std::shared_ptr<MtfHostValues>& runValues) override {
+    values = runValues;
+    EngineScriptHost::RunScript(script, runValues);
+  }
+  std::shared_ptr<MtfHostValues> values;
+};
+
+MtfRun MeasureMtf(PixelBuffer crop, int mainHeight = 1000) {
+  RecordingHost host;
   MtfRun run;
   run.crop = std::move(crop);
-  run.results = std::move(results);
-  run.ok = MTF_edge_python(mainHeight, run.crop, host, run.results, &run.working);
+  run.result = MTF_edge_python(mainHeight, run.crop, host, &run.working);
   run.messages = host.Messages();
   run.scripts = host.Scripts();
+  run.values = host.values;
   return run;
 }
 
@@ -276,11 +340,10 @@ TEST(MtfEdgePython, Mtf50FallsAsTheBlurGrowsAndARunRepeatsToTheSameFigures) {
   for (double sigma : {0.8, 1.6}) {
     SCOPED_TRACE(testing::Message() << "sigma " << sigma);
     const MtfRun run = MeasureMtf(SlantedEdge(Edge(sigma)));
-    ASSERT_TRUE(run.ok) << run.messages.join(" | ").toStdString();
+    ASSERT_TRUE(run.result.Ok()) << run.messages.join(" | ").toStdString();
     EXPECT_TRUE(run.messages.isEmpty());
-    const MtfResults& r = run.results;
-    EXPECT_TRUE(r.success);
-    ASSERT_TRUE(r.mtf50 && r.mtf30 && r.mtf10 && r.lwph50 && r.lwph10);
+    const MtfResult& r = run.result;
+    ASSERT_TRUE(r.mtf50 && r.mtf30 && r.mtf10 && r.lwph50 && r.lwph10 && r.rise && r.risePerPH);
     // A Gaussian blur seen through the pixel's square: MTF50 near
     // 0.1874 / sqrt(sigma^2 + 1/12) cycles per pixel.
     EXPECT_NEAR(*r.mtf50, 0.1874 / std::sqrt(sigma * sigma + 1.0 / 12), 0.25 * *r.mtf50);
@@ -289,9 +352,9 @@ TEST(MtfEdgePython, Mtf50FallsAsTheBlurGrowsAndARunRepeatsToTheSameFigures) {
     EXPECT_LT(*r.mtf30, *r.mtf10);
     EXPECT_DOUBLE_EQ(*r.lwph50, *r.mtf50 * 2 * 1000);
     EXPECT_DOUBLE_EQ(*r.lwph10, *r.mtf10 * 2 * 1000);
-    EXPECT_NEAR(r.rise, 2 * 1.2816 * std::sqrt(sigma * sigma + 1.0 / 12) / std::cos(5 * M_PI / 180),
-                0.15 * r.rise);
-    EXPECT_EQ(r.risePerPH, std::lround(1000 / r.rise));
+    EXPECT_NEAR(*r.rise, 2 * 1.2816 * std::sqrt(sigma * sigma + 1.0 / 12) / std::cos(5 * M_PI / 180),
+                0.15 * *r.rise);
+    EXPECT_EQ(*r.risePerPH, std::lround(1000 / *r.rise));
     ASSERT_EQ(r.curve.size(), 221u);
     EXPECT_EQ(r.curve[0].X, 0);
     EXPECT_DOUBLE_EQ(r.curve[0].Y, 1);
@@ -302,11 +365,11 @@ TEST(MtfEdgePython, Mtf50FallsAsTheBlurGrowsAndARunRepeatsToTheSameFigures) {
     previous50 = *r.mtf50;
 
     const MtfRun again = MeasureMtf(SlantedEdge(Edge(sigma)));
-    ASSERT_TRUE(again.ok);
-    EXPECT_EQ(again.results.mtf50, r.mtf50);
-    EXPECT_EQ(again.results.mtf30, r.mtf30);
-    EXPECT_EQ(again.results.mtf10, r.mtf10);
-    EXPECT_EQ(again.results.rise, r.rise);
+    ASSERT_TRUE(again.result.Ok());
+    EXPECT_EQ(again.result.mtf50, r.mtf50);
+    EXPECT_EQ(again.result.mtf30, r.mtf30);
+    EXPECT_EQ(again.result.mtf10, r.mtf10);
+    EXPECT_EQ(again.result.rise, r.rise);
     EXPECT_EQ(again.scripts, run.scripts);
   }
 }
@@ -316,7 +379,7 @@ TEST(MtfEdgePython, TheFourOrientationsGiveTheSameFiguresAndLeaveTheCropTurnedNo
   upright.width = 70;
   upright.height = 60;
   const MtfRun reference = MeasureMtf(SlantedEdge(upright));
-  ASSERT_TRUE(reference.ok);
+  ASSERT_TRUE(reference.result.Ok());
   EXPECT_EQ(reference.crop, SlantedEdge(upright));
   for (BrightSide side : {BrightSide::Left, BrightSide::Bottom, BrightSide::Top}) {
     SCOPED_TRACE(static_cast<int>(side));
@@ -324,9 +387,9 @@ TEST(MtfEdgePython, TheFourOrientationsGiveTheSameFiguresAndLeaveTheCropTurnedNo
     shape.side = side;
     if (side != BrightSide::Left) std::swap(shape.width, shape.height);
     const MtfRun run = MeasureMtf(SlantedEdge(shape));
-    ASSERT_TRUE(run.ok);
-    EXPECT_EQ(run.results.mtf50, reference.results.mtf50);
-    EXPECT_EQ(run.results.rise, reference.results.rise);
+    ASSERT_TRUE(run.result.Ok());
+    EXPECT_EQ(run.result.mtf50, reference.result.mtf50);
+    EXPECT_EQ(run.result.rise, reference.result.rise);
     EXPECT_EQ(run.crop, SlantedEdge(upright));
   }
 }
@@ -341,16 +404,16 @@ TEST(MtfEdgePython, AnEdgeNearTheLeftOfTheStripIsPaddedWithThePlateauAverages) {
   wide.width = 80;
   const MtfRun padded = MeasureMtf(SlantedEdge(narrow));
   const MtfRun cut = MeasureMtf(SlantedEdge(wide));
-  ASSERT_TRUE(padded.ok) << padded.messages.join(" | ").toStdString();
-  ASSERT_TRUE(cut.ok);
+  ASSERT_TRUE(padded.result.Ok()) << padded.messages.join(" | ").toStdString();
+  ASSERT_TRUE(cut.result.Ok());
   EXPECT_EQ(padded.working.width(), 30);  // the copy after the first narrowing
   EXPECT_EQ(padded.scripts[0].count("date.append("), 40 * 100);
   // The padding holds the plateau means of the copy: 40 and 200 levels.
   EXPECT_TRUE(padded.scripts[0].contains("date2.append(40)\r\n"));
   EXPECT_TRUE(padded.scripts[0].contains("date2.append(200)\r\n"));
-  ASSERT_TRUE(padded.results.mtf50 && cut.results.mtf50);
-  EXPECT_NEAR(*padded.results.mtf50, *cut.results.mtf50, 0.05 * *cut.results.mtf50);
-  EXPECT_NEAR(padded.results.rise, cut.results.rise, 0.05 * cut.results.rise);
+  ASSERT_TRUE(padded.result.mtf50 && cut.result.mtf50);
+  EXPECT_NEAR(*padded.result.mtf50, *cut.result.mtf50, 0.05 * *cut.result.mtf50);
+  EXPECT_NEAR(*padded.result.rise, *cut.result.rise, 0.05 * *cut.result.rise);
 }
 
 // A hard edge (no grey between 20 and 250) tilted 2 degrees in an 80 x 20
@@ -404,28 +467,30 @@ TEST(MtfEdgePython, FailuresShowTheirMessage) {
       {"edge 4 columns from the left", SlantedEdge(nearLeft), "Need more black & white area", 0, {}},
       {"empty segment", EdgeWithMidLevelPixel(), "not a valid MTF pattern", 1, {}},
   };
+  std::shared_ptr<MtfHostValues> lastValues;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MtfResults before;  // an earlier run's figures
-    before.mtf50 = 0.2;
-    before.lwph50 = 123;
-    const MtfRun run = MeasureMtf(c.crop, 1000, before);
-    EXPECT_FALSE(run.ok);
-    EXPECT_FALSE(run.results.success);
+    const MtfRun run = MeasureMtf(c.crop, 1000);
+    EXPECT_FALSE(run.result.Ok());
+    EXPECT_EQ(run.result.failure, c.message);
     EXPECT_EQ(run.messages, QStringList{c.message});
     EXPECT_EQ(run.scripts.size(), c.scripts);
     EXPECT_EQ(run.crop, c.cropAfter.isNull() ? c.crop : c.cropAfter);
-    EXPECT_FALSE(run.results.mtf50.has_value());
-    EXPECT_FALSE(run.results.lwph50.has_value());
+    EXPECT_FALSE(run.result.mtf50.has_value());
+    EXPECT_FALSE(run.result.lwph50.has_value());
+    EXPECT_FALSE(run.result.rise.has_value());
+    EXPECT_TRUE(run.result.curve.empty());
+    if (run.values) lastValues = run.values;
   }
-  EXPECT_EQ(SharedMtfHostValues().idx_p, 1);
+  // The empty segment came from the script's own idx_p.
+  ASSERT_NE(lastValues, nullptr);
+  EXPECT_EQ(lastValues->idx_p, 1);
 }
 
 TEST(MtfEdgePython, WithoutAnInterpreterTheRunFailsWithTheReason) {
   EngineScriptHost host(nullptr, "libpython3.11 not found");
   PixelBuffer crop = SlantedEdge(Edge(1.0));
-  MtfResults results;
-  EXPECT_FALSE(MTF_edge_python(1000, crop, host, results));
+  EXPECT_FALSE(MTF_edge_python(1000, crop, host).Ok());
   EXPECT_EQ(host.Messages(), QStringList{"No Python interpreter could be loaded: libpython3.11 not found"});
 }
 
@@ -444,23 +509,19 @@ class ScriptedHost : public MtfScriptHost {
   void ClearSource() override {}
   void ShowMessage(const QString& message) override { messages << message; }
   QString InterpreterProblem() override { return {}; }
-  MtfHostValues& HostValues() override { return values; }
-  void RunScript(const QString& script) override {
+  void RunScript(const QString& script, const std::shared_ptr<MtfHostValues>& values) override {
     scripts << script;
     if (scripts.size() == 1) {
-      AssignMtfHostVariable(values, 5, "0");
+      AssignMtfHostVariable(*values, 5, "0");
       for (int i = 0; i < 12; ++i)
-        for (int j = 0; j < 3; ++j) AssignMtfHostVariable(values, j, FormatGeneral(polynomials[j][i]));
+        for (int j = 0; j < 3; ++j) AssignMtfHostVariable(*values, j, FormatGeneral(polynomials[j][i]));
     } else {
       for (int k = 0; k <= kMtfLastBin; ++k) {
-        AssignMtfHostVariable(values, 3, FormatGeneral(anchor(k).X));
-        AssignMtfHostVariable(values, 4, FormatGeneral(anchor(k).Y));
+        AssignMtfHostVariable(*values, 3, FormatGeneral(anchor(k).X));
+        AssignMtfHostVariable(*values, 4, FormatGeneral(anchor(k).Y));
       }
     }
   }
-
- private:
-  MtfHostValues values;
 };
 
 // w[11] + w[10] x: a polynomial of degree 11 whose higher coefficients are 0.
@@ -478,14 +539,13 @@ TEST(MtfEdgePython, FromTheFitToTheCrossings) {
   ScriptedHost host;
   host.polynomials = {Line(0, 0), Line(50, 25), Line(100, 0)};
   host.anchor = [](int k) { return float_XY0{static_cast<double>(k), 1 - 0.04 * k}; };
-  MtfResults results;
-  results.mtf10 = 0.9;  // from an earlier run
-  results.lwph10 = 777;
   PixelBuffer crop = SlantedEdge(Edge(1.0));
-  ASSERT_TRUE(MTF_edge_python(500, crop, host, results));
+  const MtfResult results = MTF_edge_python(500, crop, host);
+  ASSERT_TRUE(results.Ok());
   EXPECT_TRUE(host.messages.isEmpty());
-  EXPECT_NEAR(results.rise, 3.2, 1e-9);
-  EXPECT_EQ(results.risePerPH, 156);  // Round(500 / 3.2)
+  ASSERT_TRUE(results.rise && results.risePerPH);
+  EXPECT_NEAR(*results.rise, 3.2, 1e-9);
+  EXPECT_EQ(*results.risePerPH, 156);  // Round(500 / 3.2)
 
   // Script 2 gets the windowed LSF from -10 to 10: 2001 points of the
   // 0.01 grid; where the ESF is flat the LSF is 0.
@@ -504,7 +564,7 @@ TEST(MtfEdgePython, FromTheFitToTheCrossings) {
   EXPECT_NEAR(*results.mtf50, 12.5 / 21.6, 1e-9);
   EXPECT_NEAR(*results.mtf30, 17.5 / 21.6, 1e-9);
   EXPECT_NEAR(*results.lwph50, 12.5 / 21.6 * 1000, 1e-6);
-  // No crossing of 0.1: not found, and nothing of the earlier run.
+  // No crossing of 0.1: not found.
   EXPECT_FALSE(results.mtf10.has_value());
   EXPECT_FALSE(results.lwph10.has_value());
 }
@@ -524,9 +584,8 @@ TEST(MtfEdgePython, PlateausOfTheFitWarnOrFail) {
     ScriptedHost host;
     host.polynomials = c.polynomials;
     host.anchor = [](int k) { return float_XY0{static_cast<double>(k), 1 - 0.04 * k}; };
-    MtfResults results;
     PixelBuffer crop = SlantedEdge(Edge(1.0));
-    EXPECT_EQ(MTF_edge_python(500, crop, host, results), c.ok);
+    EXPECT_EQ(MTF_edge_python(500, crop, host).Ok(), c.ok);
     EXPECT_EQ(host.messages, c.messages);
   }
 }
@@ -537,12 +596,12 @@ TEST(MtfEdgePython, AnEsfThatJumpsPastTheTenPercentBandHasNoRise) {
   ScriptedHost host;
   host.polynomials = {Line(0, 0), Line(0, 0), Line(100, 0)};
   host.anchor = [](int k) { return float_XY0{static_cast<double>(k), 1 - 0.04 * k}; };
-  MtfResults results;
   PixelBuffer crop = SlantedEdge(Edge(1.0));
-  EXPECT_FALSE(MTF_edge_python(500, crop, host, results));
+  const MtfResult results = MTF_edge_python(500, crop, host);
   EXPECT_EQ(host.messages, QStringList{"The 10% or 90% point of the edge was not found, not a valid MTF pattern"});
   EXPECT_EQ(host.scripts.size(), 1);
-  EXPECT_FALSE(results.success);
+  EXPECT_FALSE(results.Ok());
+  EXPECT_EQ(results.failure, host.messages.value(0));
 }
 
 TEST(MtfMath, InterpolateAtLevelAndPolynomialValue) {
@@ -558,8 +617,8 @@ TEST(MtfMath, InterpolateAtLevelAndPolynomialValue) {
 
 // ---------------------------------------------------------------- the command's lines
 
-TEST(ReportMtfCommand, LinesAndChartOfASuccessAndOfAFailure) {
-  MtfResults results;
+TEST(ReportMtf, LinesAndChartOfASuccessAndOfAFailure) {
+  MtfResult results;
   results.rise = 2.5453151;
   results.risePerPH = 314;
   results.mtf50 = 0.166257;
@@ -570,7 +629,7 @@ TEST(ReportMtfCommand, LinesAndChartOfASuccessAndOfAFailure) {
 
   StringListLog log;
   ChartSeriesRecord chart;
-  ReportMtfCommand(true, 0.8225833, results, chart, log);
+  ReportMtf(results, 0.8225833, chart, log);
   EXPECT_EQ(log.Lines(), (QStringList{
                              "caculate MTF spent 0.822583 s",
                              "10-90 rise= 2.545315 pixels = 314 per PH",
@@ -590,7 +649,9 @@ TEST(ReportMtfCommand, LinesAndChartOfASuccessAndOfAFailure) {
 
   StringListLog failLog;
   ChartSeriesRecord untouched;
-  ReportMtfCommand(false, 0.1, results, untouched, failLog);
+  MtfResult failed;
+  failed.failure = "Slope not in reasonable range";
+  ReportMtf(failed, 0.1, untouched, failLog);
   EXPECT_EQ(failLog.Lines(), (QStringList{"Calculate MTF Fail", "-------------------------------"}));
   EXPECT_EQ(untouched.At(kSeriesMtf).clears, 0);
 }

@@ -12,11 +12,7 @@
 namespace {
 
 struct Run {
-  bool ok = false;
-  double slope = 0;
-  double rise = 0;
-  double seconds = 0;
-  SfrDetails details;
+  SfrResult result;
   StringListLog log;
   ChartSeriesRecord chart;
   PixelBuffer crop;  // the buffer as the run leaves it
@@ -25,8 +21,7 @@ struct Run {
 std::unique_ptr<Run> Measure(PixelBuffer crop, int unchangedPassLimit = 1) {
   auto run = std::make_unique<Run>();
   run->crop = std::move(crop);
-  run->ok = SFR_edge_rise(run->crop, run->chart, run->log, unchangedPassLimit, run->slope,
-                          run->rise, run->seconds, &run->details);
+  run->result = SFR_edge_rise(run->crop, run->chart, run->log, unchangedPassLimit);
   return run;
 }
 
@@ -75,11 +70,11 @@ TEST(SfrEdgeRise, TiltAndRiseMatchTheEdgeAtSeveralTiltsAndBlurs) {
     for (double sigma : {0.6, 1.0, 2.4}) {
       SCOPED_TRACE(testing::Message() << "tilt " << tilt << " sigma " << sigma);
       const auto run = Measure(SlantedEdge(Edge(tilt, sigma)));
-      ASSERT_TRUE(run->ok) << run->log.Lines().join(" | ").toStdString();
-      EXPECT_NEAR(*run->details.tilt, tilt, 0.1);
-      EXPECT_NEAR(run->rise, ExpectedRise(tilt, sigma), 0.06 * ExpectedRise(tilt, sigma));
+      ASSERT_TRUE(run->result.Ok()) << run->log.Lines().join(" | ").toStdString();
+      EXPECT_NEAR(*run->result.tilt, tilt, 0.1);
+      EXPECT_NEAR(*run->result.rise, ExpectedRise(tilt, sigma), 0.06 * ExpectedRise(tilt, sigma));
       // Slope is the level change per pixel between the two points.
-      EXPECT_NEAR(run->slope, (run->details.point90->Y - run->details.point10->Y) / run->rise, 1e-12);
+      EXPECT_NEAR(*run->result.slope, (run->result.point90->Y - run->result.point10->Y) / *run->result.rise, 1e-12);
     }
   }
 }
@@ -91,9 +86,9 @@ TEST(SfrEdgeRise, RiseGrowsWithTheBlur) {
       SlantedEdgeShape shape = Edge(tilt, sigma);
       shape.width = shape.height = 120;
       const auto run = Measure(SlantedEdge(shape));
-      ASSERT_TRUE(run->ok);
-      EXPECT_GT(run->rise, previous) << "tilt " << tilt << " sigma " << sigma;
-      previous = run->rise;
+      ASSERT_TRUE(run->result.Ok());
+      EXPECT_GT(*run->result.rise, previous) << "tilt " << tilt << " sigma " << sigma;
+      previous = *run->result.rise;
     }
   }
 }
@@ -101,14 +96,14 @@ TEST(SfrEdgeRise, RiseGrowsWithTheBlur) {
 TEST(SfrEdgeRise, TheFourOrientationsGiveTheSameMeasurementAndTheUprightCrop) {
   for (double tilt : {4.0, -15.0}) {
     const auto upright = Measure(SlantedEdge(Edge(tilt, 1.2, BrightSide::Right)));
-    ASSERT_TRUE(upright->ok);
+    ASSERT_TRUE(upright->result.Ok());
     for (BrightSide side : {BrightSide::Left, BrightSide::Bottom, BrightSide::Top}) {
       const auto run = Measure(SlantedEdge(Edge(tilt, 1.2, side)));
       SCOPED_TRACE(testing::Message() << "tilt " << tilt << " side " << static_cast<int>(side));
-      ASSERT_TRUE(run->ok);
-      EXPECT_EQ(run->rise, upright->rise);
-      EXPECT_EQ(run->slope, upright->slope);
-      EXPECT_EQ(*run->details.tilt, *upright->details.tilt);
+      ASSERT_TRUE(run->result.Ok());
+      EXPECT_EQ(*run->result.rise, *upright->result.rise);
+      EXPECT_EQ(*run->result.slope, *upright->result.slope);
+      EXPECT_EQ(*run->result.tilt, *upright->result.tilt);
       EXPECT_EQ(run->crop, upright->crop);  // turned upright and narrowed alike
       EXPECT_EQ(run->log.Lines(), upright->log.Lines());
     }
@@ -122,21 +117,21 @@ TEST(SfrEdgeRise, TurnsAWideRegionSoThatTheBrightSideIsOnTheRight) {
   shape.width = 80;
   shape.height = 50;
   const auto run = Measure(SlantedEdge(shape));
-  ASSERT_TRUE(run->ok);
+  ASSERT_TRUE(run->result.Ok());
   EXPECT_EQ(run->log.Lines().at(0), "ROI:  50 x  80");
   EXPECT_EQ(run->crop.height(), 79);  // the last row is not kept
-  EXPECT_NEAR(*run->details.tilt, 6, 0.1);
+  EXPECT_NEAR(*run->result.tilt, 6, 0.1);
 }
 
 TEST(SfrEdgeRise, LogsTheStepsOfASuccessfulRun) {
   const auto run = Measure(SlantedEdge(Edge(5, 1.0)));
-  ASSERT_TRUE(run->ok);
+  ASSERT_TRUE(run->result.Ok());
   const QStringList& lines = run->log.Lines();
   ASSERT_EQ(lines.size(), 4) << lines.join(" | ").toStdString();
   EXPECT_EQ(lines[0], "ROI: 100 x 100");
   EXPECT_EQ(lines[1], "Tilt Angle 5.02");
   EXPECT_TRUE(Matches(lines[2], R"(under shoot \d+\.\d\d%  over shoot: \d+\.\d\d% )")) << lines[2].toStdString();
-  EXPECT_EQ(lines[3], QString::asprintf("10~90%% rise= %2.3f pixels", run->rise));
+  EXPECT_EQ(lines[3], QString::asprintf("10~90%% rise= %2.3f pixels", *run->result.rise));
 }
 
 TEST(SfrEdgeRise, NarrowsTheCropAroundTheEdgeWithinTheRegion) {
@@ -155,7 +150,7 @@ TEST(SfrEdgeRise, NarrowsTheCropAroundTheEdgeWithinTheRegion) {
     shape.edgeOffset = c.offset;
     const auto run = Measure(SlantedEdge(shape));
     SCOPED_TRACE(testing::Message() << "tilt " << c.tilt << " offset " << c.offset);
-    EXPECT_TRUE(run->ok);
+    EXPECT_TRUE(run->result.Ok());
     EXPECT_EQ(run->crop.size(), QSize(c.width, 99));
     EXPECT_EQ(run->chart.At(kSeriesRawData).points.size(), static_cast<size_t>(c.width * 99));
   }
@@ -163,7 +158,7 @@ TEST(SfrEdgeRise, NarrowsTheCropAroundTheEdgeWithinTheRegion) {
 
 TEST(SfrEdgeRise, FillsTheRawSmoothAndPointSeries) {
   const auto run = Measure(SlantedEdge(Edge(8, 1.5)));
-  ASSERT_TRUE(run->ok);
+  ASSERT_TRUE(run->result.Ok());
   const auto& raw = run->chart.At(kSeriesRawData);
   const auto& smooth = run->chart.At(kSeriesSmooth);
   const auto& points = run->chart.At(kSeries1090);
@@ -190,12 +185,12 @@ TEST(SfrEdgeRise, FillsTheRawSmoothAndPointSeries) {
   EXPECT_NEAR(smooth.points.back().Y, 1, 0.02);
   EXPECT_LT(smooth.points.front().X, 0);
   EXPECT_GT(smooth.points.back().X, 0);
-  EXPECT_EQ(smooth.clears, run->details.smoothingPasses + 2);
+  EXPECT_EQ(smooth.clears, run->result.smoothingPasses + 2);
   // The 10 % and 90 % points, red on a green brush.
   ASSERT_EQ(points.points.size(), 2u);
-  EXPECT_EQ(points.points[0].X, run->details.point10->X);
-  EXPECT_EQ(points.points[1].X, run->details.point90->X);
-  EXPECT_DOUBLE_EQ(points.points[1].X - points.points[0].X, run->rise);
+  EXPECT_EQ(points.points[0].X, run->result.point10->X);
+  EXPECT_EQ(points.points[1].X, run->result.point90->X);
+  EXPECT_DOUBLE_EQ(points.points[1].X - points.points[0].X, *run->result.rise);
   EXPECT_GT(points.points[0].Y, 0.1);
   EXPECT_GE(points.points[1].Y, 0.9);
   EXPECT_EQ(points.color, clRed);
@@ -207,13 +202,13 @@ TEST(SfrEdgeRise, PlateausCloserThanFiftyLevelsWarnAndStillMeasure) {
   shape.dark = 100;
   shape.bright = 140;
   const auto run = Measure(SlantedEdge(shape));
-  EXPECT_TRUE(run->ok);
+  ASSERT_TRUE(run->result.Ok());
   const QStringList& lines = run->log.Lines();
   ASSERT_EQ(lines.size(), 5) << lines.join(" | ").toStdString();
   EXPECT_TRUE(lines[1].startsWith("Tilt Angle "));
   EXPECT_EQ(lines[2], "not a valid MTF pattern");
   EXPECT_TRUE(lines[3].startsWith("under shoot "));
-  EXPECT_GT(run->rise, 0);
+  EXPECT_GT(*run->result.rise, 0);
 }
 
 // ---------------------------------------------------------------- bad input
@@ -261,11 +256,13 @@ TEST(SfrEdgeRise, BadRegionsFailWithTheirMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto run = Measure(c.crop);
-    EXPECT_FALSE(run->ok);
+    EXPECT_FALSE(run->result.Ok());
     EXPECT_EQ(run->log.Lines(), c.lines);
-    EXPECT_EQ(run->slope, -1);
-    EXPECT_EQ(run->rise, -1);
-    EXPECT_EQ(run->seconds, 0);
+    // No figure of the run: its last message is the failure.
+    EXPECT_FALSE(run->result.slope.has_value());
+    EXPECT_FALSE(run->result.rise.has_value());
+    EXPECT_FALSE(run->result.seconds.has_value());
+    EXPECT_EQ(run->result.failure, c.lines.last());
     EXPECT_EQ(run->crop, c.cropAfter);
   }
 }
@@ -325,8 +322,9 @@ TEST(EvaluateEsf, CentresNormalisesAndWalksToTheTenAndNinetyPercentPoints) {
   std::vector<float_XY0> samples = Samples(ys, -8.5);
   ChartSeriesRecord chart;
   StringListLog log;
-  SfrDetails details;
+  SfrResult details;
   ASSERT_TRUE(EvaluateEsf(samples, chart, log, details));
+  EXPECT_TRUE(details.Ok());
   ASSERT_EQ(samples.size(), 16u);
   EXPECT_EQ(samples.front().X, -7.5);
   EXPECT_EQ(samples.back().X, 7.5);
@@ -372,9 +370,10 @@ TEST(EvaluateEsf, UnfindablePointsFailWithAMessage) {
     std::vector<float_XY0> samples = Samples(c.ys, c.firstX);
     ChartSeriesRecord chart;
     StringListLog log;
-    SfrDetails details;
+    SfrResult details;
     EXPECT_FALSE(EvaluateEsf(samples, chart, log, details));
     EXPECT_EQ(log.Lines(), c.lines);
+    EXPECT_EQ(details.failure, c.lines.last());
     EXPECT_FALSE(details.point10.has_value());
     EXPECT_TRUE(chart.At(kSeries1090).points.empty());
   }
@@ -386,8 +385,8 @@ TEST(RunSfrCommand, AppendsTheResultLinesAroundTheMeasurement) {
   PixelBuffer crop = SlantedEdge(Edge(5, 1.0));
   StringListLog log;
   ChartSeriesRecord chart;
-  const SfrCommandResult result = RunSfrCommand(crop, QSize(1920, 1080), chart, log);
-  ASSERT_TRUE(result.ok);
+  const SfrResult result = RunSfrCommand(crop, QSize(1920, 1080), chart, log);
+  ASSERT_TRUE(result.Ok());
   const QStringList& lines = log.Lines();
   ASSERT_EQ(lines.size(), 11) << lines.join(" | ").toStdString();
   EXPECT_EQ(lines[0], "");
@@ -405,23 +404,25 @@ TEST(RunSfrCommand, PerPictureHeightUsesTheWholeMainImage) {
   PixelBuffer second = first;
   StringListLog log;
   ChartSeriesRecord chart;
-  const SfrCommandResult shorter = RunSfrCommand(first, QSize(640, 480), chart, log);
-  const SfrCommandResult taller = RunSfrCommand(second, QSize(640, 960), chart, log);
-  ASSERT_TRUE(shorter.ok && taller.ok);
+  const SfrResult shorter = RunSfrCommand(first, QSize(640, 480), chart, log);
+  const SfrResult taller = RunSfrCommand(second, QSize(640, 960), chart, log);
+  ASSERT_TRUE(shorter.Ok() && taller.Ok());
   EXPECT_EQ(taller.rise, shorter.rise);
-  EXPECT_DOUBLE_EQ(*taller.perPictureHeight, 2 * *shorter.perPictureHeight);
+  EXPECT_DOUBLE_EQ(*RisePerPictureHeight(taller, 960), 2 * *RisePerPictureHeight(shorter, 480));
+  EXPECT_EQ(log.Lines().filter("per PH"), QStringList({QString::asprintf("           =%8.3f per PH", 480 / *shorter.rise),
+                                                       QString::asprintf("           =%8.3f per PH", 960 / *taller.rise)}));
 }
 
 TEST(RunSfrCommand, AFailureEndsWithFailNotAValidPattern) {
   PixelBuffer crop = Filled(8, 30, 0);
   StringListLog log;
   ChartSeriesRecord chart;
-  const SfrCommandResult result = RunSfrCommand(crop, QSize(64, 48), chart, log);
-  EXPECT_FALSE(result.ok);
+  const SfrResult result = RunSfrCommand(crop, QSize(64, 48), chart, log);
+  EXPECT_FALSE(result.Ok());
   // No figure of the run: only its message, which is also the failure.
   EXPECT_FALSE(result.rise.has_value());
   EXPECT_FALSE(result.slope.has_value());
-  EXPECT_FALSE(result.perPictureHeight.has_value());
+  EXPECT_FALSE(RisePerPictureHeight(result, 48).has_value());
   EXPECT_EQ(result.failure, "Array at least 10*10");
   EXPECT_EQ(log.Lines(), QStringList({"", "  64x  48 pixels (WxH)", "Array at least 10*10",
                                       "Fail: not a valid pattern"}));

@@ -65,10 +65,9 @@ void MtfCommands::Action_MTFExecute() {
   const double start = TickMs();
   form->FormActivate();  // a script's error ends the command here, shown to the user
   const double seconds = (TickMs() - start) / 1000;
-  const bool ok = form->SuccessFlag == 1;
   TForm_chart* chart = sharpness_.SharpnessChart();
-  ReportMtfCommand(ok, seconds, form->Results, *chart, w_);
-  if (ok) {
+  ReportMtf(form->Result, seconds, *chart, w_);
+  if (form->Result.Ok()) {
     sharpness_.ShowChartWindow(true);
     chart->SetSeriesStates(false, false, false, true, true);  // beside the e-SFR curve
     w_.LastMeasurement = MeasurementId::Mtf;

@@ -70,7 +70,6 @@ void TMTF_Python_Form::FormCreate(const EngineSource& engineSource) {
   for (const PythonInstallation& installation : Interpreters) cbPyVersions->addItem(installation.displayName);
   cbPyVersions->setCurrentIndex(0);  // the built-in engine
   PythonEngine1 = engineSource(&EngineProblem);
-  if (PythonEngine1) AttachMtfHostVariables(*PythonEngine1);
 }
 
 void TMTF_Python_Form::FormActivate() {
@@ -84,10 +83,8 @@ void TMTF_Python_Form::FormActivate() {
     }
     TMTF_Python_Form& form;
   } running(*this);
-  const bool ok =
-      MTF_edge_python(mainPane_->BufferHeight(), cropPane_->Buffer(), *this, Results, &WorkingCopy);
-  Memo1->appendPlainText(ok ? "Sucess" : "Fail");
-  SuccessFlag = ok ? 1 : 0;
+  Result = MTF_edge_python(mainPane_->BufferHeight(), cropPane_->Buffer(), *this, &WorkingCopy);
+  Memo1->appendPlainText(Result.Ok() ? "Sucess" : "Fail");
 }
 
 bool TMTF_Python_Form::event(QEvent* event) {
@@ -119,9 +116,8 @@ QString TMTF_Python_Form::InterpreterProblem() {
   return "No Python interpreter could be loaded" + (EngineProblem.isEmpty() ? QString() : ": " + EngineProblem);
 }
 
-void TMTF_Python_Form::RunScript(const QString& script) {
+void TMTF_Python_Form::RunScript(const QString& script, const std::shared_ptr<MtfHostValues>& values) {
   Memo2->setPlainText(script);
+  AttachMtfHostVariables(*PythonEngine1, values);
   PythonEngine1->Run(script);
 }
-
-MtfHostValues& TMTF_Python_Form::HostValues() { return SharedMtfHostValues(); }

@@ -15,8 +15,8 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 
-// The interpreter window: it holds the embedded interpreter with the MTF's
-// six host variables, runs the MTF scripts and shows the last script and a
+// The interpreter window: it holds the embedded interpreter, runs the MTF
+// scripts with the MTF's six host variables and shows the last script and a
 // one-word outcome. Its activation measures the MTF of the crop pane.
 //
 // The list shows the Python 3 installations of the machine; the engine is
@@ -32,9 +32,9 @@ class TMTF_Python_Form : public QWidget, public MtfScriptHost {
   TMTF_Python_Form(ImagePane* mainPane, ImagePane* cropPane, QWidget* parent = nullptr,
                    EngineSource engineSource = {});
 
-  // Runs the MTF measurement on the crop pane, appends "Sucess" or "Fail"
-  // to the output memo and sets SuccessFlag. An error of a script
-  // propagates as PythonError, with neither word appended.
+  // Runs the MTF measurement on the crop pane into Result and appends
+  // "Sucess" or "Fail" to the output memo. An error of a script propagates
+  // as PythonError, with neither word appended and Result as it was.
   void FormActivate();
 
   // MtfScriptHost
@@ -42,8 +42,7 @@ class TMTF_Python_Form : public QWidget, public MtfScriptHost {
   void ClearSource() override;
   void ShowMessage(const QString& message) override;
   QString InterpreterProblem() override;
-  void RunScript(const QString& script) override;
-  MtfHostValues& HostValues() override;
+  void RunScript(const QString& script, const std::shared_ptr<MtfHostValues>& values) override;
 
   // ---- controls (designer names)
   QLabel* Panel1;
@@ -56,8 +55,7 @@ class TMTF_Python_Form : public QWidget, public MtfScriptHost {
   PythonEngine* PythonEngine1 = nullptr;  // null: no interpreter could be loaded
   QString EngineProblem;                  // why not
   std::vector<PythonInstallation> Interpreters;
-  MtfResults Results;                     // the figures of the last run
-  int SuccessFlag = 0;                    // 1 after a successful run, 0 after a failed one
+  MtfResult Result;                       // of the last run that ended
   PixelBuffer WorkingCopy;                // the narrowed copy of the last run
 
   // Shows a message box; by default parented to this window.

@@ -2,9 +2,8 @@
 
 #include "panes/image_pane.h"
 
-SfrCommandResult RunSfrCommand(ImagePane& cropPane, QSize mainImage, ChartSeriesSink& chart,
-                               ResultLog& log) {
-  SfrCommandResult result = RunSfrCommand(cropPane.Buffer(), mainImage, chart, log);
+SfrResult RunSfrCommand(ImagePane& cropPane, QSize mainImage, ChartSeriesSink& chart, ResultLog& log) {
+  const SfrResult result = RunSfrCommand(cropPane.Buffer(), mainImage, chart, log);
   cropPane.Changed();
   cropPane.SetDisplayedSize(cropPane.BufferWidth(), cropPane.BufferHeight());
   return result;

@@ -8,5 +8,4 @@ class ImagePane;
 
 // The SFR command on the crop pane's buffer: the pane's displayed size then
 // follows its (possibly turned and narrowed) buffer.
-SfrCommandResult RunSfrCommand(ImagePane& cropPane, QSize mainImage, ChartSeriesSink& chart,
-                               ResultLog& log);
+SfrResult RunSfrCommand(ImagePane& cropPane, QSize mainImage, ChartSeriesSink& chart, ResultLog& log);

@@ -77,7 +77,7 @@ void SharpnessCommands::ShowChartWindow(bool keepKeyboard) {
 
 void SharpnessCommands::Action_SFRExecute() {
   TForm_chart* chart = SharpnessChart();
-  const SfrCommandResult result = RunSfrCommand(*w_.Snipview, w_.Image1->Buffer().size(), *chart, w_);
+  const SfrResult result = RunSfrCommand(*w_.Snipview, w_.Image1->Buffer().size(), *chart, w_);
   w_.LastMeasurement = MeasurementId::Sfr;
   w_.Chart1->setFocus();
   ShowChartWindow(true);

@@ -103,7 +103,7 @@ TEST(ChartWindow, AnSfrRunFillsTheSeriesAndLeavesTheStatesOfAnSfrRun) {
   PixelBuffer sameCrop = crop;
   StringListLog log;
   ChartSeriesRecord record;
-  ASSERT_TRUE(RunSfrCommand(crop, QSize(800, 600), window, log).ok);
+  ASSERT_TRUE(RunSfrCommand(crop, QSize(800, 600), window, log).Ok());
   RunSfrCommand(sameCrop, QSize(800, 600), record, log);
   window.SetSeriesStates(false, true, true, false, false);
 

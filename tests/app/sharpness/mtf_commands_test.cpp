@@ -44,12 +44,12 @@ class MtfWindowTest : public EdgeWindowTest {
   MtfCommands& Mtf() { return CommandsOf<MtfCommands>(W()); }
   // The lines of the MTF command on a region, but for the time line, and
   // the figures.
-  QStringList ExpectedLines(PixelBuffer crop, MtfResults& results) {
+  QStringList ExpectedLines(PixelBuffer crop, MtfResult& results) {
     EngineScriptHost host(PythonEngine::Get());
-    const bool ok = MTF_edge_python(300, crop, host, results);
+    results = MTF_edge_python(300, crop, host);
     StringListLog log;
     ChartSeriesRecord chart;
-    ReportMtfCommand(ok, 0, results, chart, log);
+    ReportMtf(results, 0, chart, log);
     return log.Lines();
   }
   static QStringList WithoutTime(QStringList lines) {
@@ -72,7 +72,7 @@ TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
   const PixelBuffer region = W().Snipview->Buffer();
   QTest::mouseClick(Mtf().Button_MTF, Qt::LeftButton);
 
-  MtfResults expected;
+  MtfResult expected;
   QStringList lines = CheckLines();
   lines << ExpectedLines(region, expected);
   EXPECT_EQ(WithoutTime(W().LogLines()), WithoutTime(lines));
@@ -85,7 +85,7 @@ TEST_F(MtfWindowTest, TheMtfButtonChecksPythonOnceMeasuresAndShowsTheCurve) {
   ASSERT_NE(Mtf().MTF_Python_Form, nullptr);
   EXPECT_FALSE(Mtf().MTF_Python_Form->isVisible());
   EXPECT_EQ(Mtf().MTF_Python_Form->Memo1->toPlainText(), "Sucess");
-  EXPECT_EQ(Mtf().MTF_Python_Form->Results.mtf50, expected.mtf50);
+  EXPECT_EQ(Mtf().MTF_Python_Form->Result.mtf50, expected.mtf50);
 
   TForm_chart* chart = CommandsOf<SharpnessCommands>(W()).Form_chart;
   ASSERT_NE(chart, nullptr);
@@ -133,13 +133,14 @@ TEST_F(MtfWindowTest, AScriptErrorIsShownAndLogsNothing) {
   Mtf().Action_MTFExecute();  // makes the window and its engine
   PythonEngine* engine = Mtf().MTF_Python_Form->PythonEngine1;
   ASSERT_NE(engine, nullptr);
-  engine->Run("MTF_y = 0");
+  // The fit's script finds numpy without its polyfit.
+  engine->Run("import numpy\nmtf_test_polyfit = numpy.polyfit\ndel numpy.polyfit");
   W().Clear();
   QTest::mouseClick(Mtf().Button_MTF, Qt::LeftButton);
-  AttachMtfHostVariables(*engine);
+  engine->Run("import numpy\nnumpy.polyfit = mtf_test_polyfit");
   EXPECT_TRUE(W().LogLines().isEmpty()) << W().LogLines().join(" | ").toStdString();
   ASSERT_EQ(f.prompts->errors.size(), 1);
-  EXPECT_TRUE(f.prompts->errors[0].endsWith("AttributeError: 'int' object has no attribute 'Value'"))
+  EXPECT_TRUE(f.prompts->errors[0].endsWith("AttributeError: module 'numpy' has no attribute 'polyfit'"))
       << f.prompts->errors[0].toStdString();
 }
 

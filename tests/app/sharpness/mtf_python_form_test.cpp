@@ -157,11 +157,10 @@ TEST(MtfPythonForm, ActivationMeasuresTheCropPaneAndAppendsTheOutcome) {
   form.Memo1->setPlainText("earlier");
   form.FormActivate();
   EXPECT_EQ(form.Memo1->toPlainText(), "Sucess");  // cleared by the run
-  EXPECT_EQ(form.SuccessFlag, 1);
-  EXPECT_TRUE(form.Results.success);
-  ASSERT_TRUE(form.Results.mtf50 && form.Results.lwph50);
-  EXPECT_GT(*form.Results.mtf50, 0);
-  EXPECT_NEAR(*form.Results.lwph50, *form.Results.mtf50 * 2 * 300, 1e-9);
+  EXPECT_TRUE(form.Result.Ok());
+  ASSERT_TRUE(form.Result.mtf50 && form.Result.lwph50);
+  EXPECT_GT(*form.Result.mtf50, 0);
+  EXPECT_NEAR(*form.Result.lwph50, *form.Result.mtf50 * 2 * 300, 1e-9);
   EXPECT_TRUE(f.messages.isEmpty());
   // The source memo keeps the last script: the Fourier transform.
   const QString source = form.Memo2->toPlainText();
@@ -179,7 +178,9 @@ TEST(MtfPythonForm, ActivationMeasuresTheCropPaneAndAppendsTheOutcome) {
   f.crop.SetBuffer(uniform);
   form.FormActivate();
   EXPECT_EQ(form.Memo1->toPlainText(), "Sucess\nFail");
-  EXPECT_EQ(form.SuccessFlag, 0);
+  EXPECT_FALSE(form.Result.Ok());
+  EXPECT_FALSE(form.Result.mtf50.has_value());
+  EXPECT_EQ(form.Result.failure, "The edge average color sum is 0, not a valid MTF pattern");
   EXPECT_EQ(f.messages, QStringList{"The edge average color sum is 0, not a valid MTF pattern"});
 }
 
@@ -214,12 +215,13 @@ TEST(MtfPythonForm, BecomingActiveRecomputesAndAScriptErrorIsShown) {
   // A script error on activation: shown, nothing appended, the program
   // goes on.
   PythonEngine& engine = *form.PythonEngine1;
-  engine.Run("MTF_x = None");
+  // The fit's script finds numpy without its polyfit.
+  engine.Run("import numpy\nform_test_polyfit = numpy.polyfit\ndel numpy.polyfit");
   other.activateWindow();
   EXPECT_TRUE(WaitFor([&] { return other.isActiveWindow(); }));
   form.activateWindow();
   EXPECT_TRUE(WaitFor([&] { return !f.messages.isEmpty(); }));
-  AttachMtfHostVariables(engine);
+  engine.Run("import numpy\nnumpy.polyfit = form_test_polyfit");
   ASSERT_EQ(f.messages.size(), 1);
   EXPECT_TRUE(f.messages[0].contains("AttributeError")) << f.messages[0].toStdString();
   EXPECT_TRUE(f.messages[0].contains("File \"<string>\"")) << f.messages[0].toStdString();

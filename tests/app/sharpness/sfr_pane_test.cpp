@@ -23,14 +23,14 @@ TEST(SfrPane, ThePaneShowsItsBufferAtActualSizeAfterARun) {
   pane.SetDisplayedSize(300, 300);
   StringListLog log;
   ChartSeriesRecord chart;
-  ASSERT_TRUE(RunSfrCommand(pane, QSize(640, 480), chart, log).ok);
+  ASSERT_TRUE(RunSfrCommand(pane, QSize(640, 480), chart, log).Ok());
   EXPECT_EQ(pane.Buffer().size(), QSize(36, 99));
   EXPECT_EQ(pane.size(), QSize(36, 99));
 
   // Also when the size check fails at once.
   pane.SetBuffer(NewPixelBuffer(9, 9));
   pane.SetDisplayedSize(300, 300);
-  EXPECT_FALSE(RunSfrCommand(pane, QSize(640, 480), chart, log).ok);
+  EXPECT_FALSE(RunSfrCommand(pane, QSize(640, 480), chart, log).Ok());
   EXPECT_EQ(pane.size(), QSize(9, 9));
 }
 

@@ -47,8 +47,8 @@ TEST_F(SharpnessWindowTest, TheSfrButtonMeasuresTheCropPaneAndShowsTheChart) {
   PixelBuffer crop = region;
   StringListLog expected;
   ChartSeriesRecord record;
-  const SfrCommandResult result = RunSfrCommand(crop, QSize(400, 300), record, expected);
-  ASSERT_TRUE(result.ok);
+  const SfrResult result = RunSfrCommand(crop, QSize(400, 300), record, expected);
+  ASSERT_TRUE(result.Ok());
   const QStringList lines = W().LogLines();
   ASSERT_EQ(lines.size(), expected.Lines().size());
   for (int i = 0; i < lines.size(); ++i) {
