@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/five_place_pi.h"
 #include "base/numbers.h"
 #include "geometry/point_geometry.h"
 
@@ -41,7 +42,7 @@ class BufferPainter {
 
 // A ring-sector corner: angles from straight down towards the right.
 QPoint SectorPoint(QPoint centre, float degrees, int radius) {
-  const double t = degrees * 3.14159 / 180;
+  const double t = degrees * kFivePlacePi / 180;
   return centre + QPoint(static_cast<int>(Round(std::sin(t) * radius)), static_cast<int>(Round(std::cos(t) * radius)));
 }
 

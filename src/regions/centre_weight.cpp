@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/five_place_pi.h"
 #include "base/numbers.h"
 #include "imaging/buffer_ops.h"
 #include "regions/blemish.h"
@@ -38,7 +39,7 @@ std::optional<CentreWeight> CentreWeightOffset(const PixelBuffer& image, int r, 
   // The offset scan reads its thresholds blue, green, red.
   std::optional<CentreWeight> found = Found(image, ColorRangeCenterOffset(image, b, g, r, 255, 255, 255), log);
   if (!found) return found;
-  found->radius = std::sqrt(found->count / 3.14159);
+  found->radius = std::sqrt(found->count / kFivePlacePi);
   log.Append(Fmt("r= %5.1f ", found->radius));
   return found;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/five_place_pi.h"
 #include "base/numbers.h"
 #include "base/tick_counter.h"
 #include "imaging/buffer_ops.h"
@@ -13,10 +14,8 @@
 
 namespace {
 
-// The tilt turns the slope into degrees with pi as 3.14159, not the
-// library's pi: the tilt figures this measurement has always logged depend
-// on it (a closer pi moves them in their last digits).
-constexpr double kTiltPi = 3.14159;
+// The tilt turns the slope into degrees with pi to five places.
+constexpr double kTiltPi = kFivePlacePi;
 
 // The narrowed crop reaches at least this many columns either side of the
 // edge's middle, so that a steep edge still keeps its plateaus.
