@@ -85,7 +85,8 @@ TEST_F(StatisticsWindowTest, AFieldThatIsNoNumberIsShownAndStopsTheRunThere) {
   f.window->DropFiles(files);
   ASSERT_EQ(f.prompts->errors.size(), 1);
   EXPECT_TRUE(f.prompts->errors[0].startsWith("read float value error:" + files[2] + "\r\n"));
-  EXPECT_TRUE(f.window->LogLines().contains("Delta_E00_max: 0.0000"));
+  EXPECT_TRUE(f.window->LogLines().contains("Analysis_Delta E00 E94 C00:"));
+  EXPECT_EQ(f.window->LogLines().count("----"), 24);
   EXPECT_FALSE(f.window->LogLines().contains("please check files:"));
   EXPECT_EQ(IniFile(captures.Path("x-rite_files_analysis.inf")).ReadSections().size(), 24);
   EXPECT_TRUE(IniFile(QFileInfo(f.settingsPath).dir().filePath("x-rite_files_analysis.inf")).ReadSections().isEmpty());

@@ -473,7 +473,7 @@ TEST(DropTest, ThreeResultFilesGoToTheStatisticsInTheDroppedOrder) {
   QStringList paths;
   for (const char* name : {"c.inf", "a.inf", "b.inf"}) paths << f.folder.WriteFile(name, "[x]\n");
   f.window->DropFiles(paths);
-  EXPECT_EQ(f.window->LogLines().last(), paths[0] + ": no value SNR_R-G-B-L_1 in section Color Info");
+  EXPECT_EQ(f.window->LogLines().last(), paths[0] + ": no value CIE_Lab_1 in section Color Info");
 
   QStringList analysed;
   f.window->Hooks().analyseResultFiles = [&](const QStringList& files) { analysed = files; };
