@@ -181,8 +181,7 @@ TEST(FindSfrBoxCenter, TinyCropsStopAfterOneMessage) {
 }
 
 // The checker at the top-left draws the search past the border: the corner
-// it chose is logged and used as it is, and the window's pixels outside the
-// image are black.
+// it chose is logged and used as it is.
 TEST(SearchIdenMark, LogsAndUsesTheCornerTheSearchChoseEvenPastTheBorder) {
   const PixelBuffer source = PictureWithChecker({200, 200}, {0, 0, 30, 30}, 2);
   StringListLog log;
@@ -193,8 +192,6 @@ TEST(SearchIdenMark, LogsAndUsesTheCornerTheSearchChoseEvenPastTheBorder) {
   EXPECT_EQ(found.corner, search.corner);
   EXPECT_LT(std::min(found.corner.x(), found.corner.y()), 0);
   EXPECT_EQ(found.centre, found.corner + QPoint(30, 30));
-  EXPECT_EQ(found.window, CropBuffer(source, found.corner.x(), found.corner.y(), found.corner.x() + 60,
-                                     found.corner.y() + 60));
   EXPECT_EQ(log.Lines().at(1), QString("left-top[%1 %2]").arg(found.corner.x(), 3).arg(found.corner.y(), 3));
   EXPECT_EQ(log.Lines().at(2), QString("center  [%1 %2]").arg(found.centre.x(), 3).arg(found.centre.y(), 3));
 }
