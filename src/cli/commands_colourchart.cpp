@@ -107,6 +107,7 @@ CliResult ColorChecker(const CliRequest& request) {
     // the run; the reason goes to stderr.
     result.ok = m.Succeeded() && m.saveError.isEmpty();
     result.failure = m.Succeeded() ? m.saveError : m.failure;
+    if (!m.warning.isEmpty()) result.report << m.warning;
     // A result file that was due but not written is null; "" when none was due.
     const bool written = m.resultFile.isEmpty() || result.ok;
     result.values["resultFile"] = written ? nlohmann::ordered_json(m.resultFile.toStdString())

@@ -1,5 +1,8 @@
 #include "colourchart/chart_measurement.h"
 
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "base/error.h"
@@ -263,6 +266,38 @@ ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QS
     log.Append(Fmt("delta_C00_avg = %3.2f  ", *m.averageC00));
     if (!m.resultFile.isEmpty()) WriteResultFile(m, resultEntries);
   }
+  m.warning = ChartMismatch(m.patches);
+  if (!m.warning.isEmpty()) log.Append(m.warning);
   log.SelectLast();
   return m;
+}
+
+QString ChartMismatch(const std::vector<ChartPatch>& patches) {
+  constexpr double kGreyChroma = 5;      // a reference this close to neutral is a grey patch
+  constexpr double kLightnessSlack = 2;  // noise allowed against the greys' order
+  constexpr float kFarE00 = 20;          // a patch this far from its reference is another colour
+  std::vector<const ChartPatch*> compared;
+  for (const ChartPatch& p : patches)
+    if (p.e00) compared.push_back(&p);
+  constexpr size_t kLeastCompared = 6;    // fewer patches than a row say nothing about the layout
+  if (compared.size() * 2 < patches.size() || compared.size() < kLeastCompared) return {};
+
+  std::vector<const ChartPatch*> greys;
+  for (const ChartPatch* p : compared)
+    if (std::hypot(p->reference->a, p->reference->B) < kGreyChroma) greys.push_back(p);
+  std::sort(greys.begin(), greys.end(),
+            [](const ChartPatch* a, const ChartPatch* b) { return a->reference->L > b->reference->L; });
+  bool greysInOrder = true;
+  for (size_t i = 1; i < greys.size(); ++i)
+    if (greys[i]->lab.L > greys[i - 1]->lab.L + kLightnessSlack) greysInOrder = false;
+  const auto far = std::count_if(compared.begin(), compared.end(),
+                                 [](const ChartPatch* p) { return *p->e00 > kFarE00; });
+
+  QStringList causes;
+  if (!greysInOrder) causes << "the grey patches do not run from light to dark";
+  if (far * 2 > static_cast<long>(compared.size()))
+    causes << Fmt("%d of %d patches are more than %.0f DeltaE00 from their references", static_cast<int>(far),
+                  static_cast<int>(compared.size()), kFarE00);
+  if (causes.isEmpty()) return {};
+  return "warning: the patches do not look like the chart: check the trim or the crop (" + causes.join("; ") + ")";
 }

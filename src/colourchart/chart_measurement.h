@@ -76,6 +76,10 @@ struct ColorCheckerMeasurement {
   int samplesTooSmall = 0;
   int patchesWithoutReference = 0;
   QString failure;  // why there are no averages; empty on success
+  // Set when the measured patches plainly do not match the layout (a trim
+  // or crop beside the chart): the figures stand as measured, but this line
+  // is logged after them. Empty otherwise.
+  QString warning;
 
   bool Succeeded() const { return failure.isEmpty(); }
 };
@@ -113,6 +117,13 @@ class ChartMeasurementView {
 ColorCheckerMeasurement MeasureColorChecker(const PixelBuffer& picture, const QString& settingsFile,
                                             const QString& imageFileName, bool save, ResultLog& log,
                                             ChartMeasurementView& view);
+
+// Why the measured patches do not look like the chart, or empty when they
+// do: the grey patches (reference chroma below 5) out of the order of their
+// references' lightness, or most patches more than 20 DeltaE00 from their
+// references. Needs at least half the patches, and six, measured and
+// compared.
+QString ChartMismatch(const std::vector<ChartPatch>& patches);
 
 // The line logged instead of "file name: " when saving is on but no image
 // file is loaded.

@@ -68,6 +68,19 @@ TEST_F(CliChartTest, CropOrTrimMeasuresThePaintedChartAsItsReferences) {
   }
 }
 
+TEST_F(CliChartTest, ACropBesideTheChartMeasuresButWarnsOnStderr) {
+  const CliRun beside = Run({"--crop", "0,0,1300,40", "colorchecker", "--no-save", image});
+  EXPECT_EQ(beside.status, 0) << beside.err.toStdString();
+  const QString warning = "warning: the patches do not look like the chart: check the trim or the crop";
+  EXPECT_TRUE(beside.out.contains("delta_E00_avg = "));
+  EXPECT_TRUE(beside.out.contains(warning));
+  EXPECT_TRUE(beside.err.contains(warning)) << beside.err.toStdString();
+
+  const CliRun chart = Run({"--crop", "50,50,1200,800", "colorchecker", "--no-save", image});
+  EXPECT_EQ(chart.status, 0);
+  EXPECT_FALSE(chart.err.contains("warning")) << chart.err.toStdString();
+}
+
 TEST_F(CliChartTest, NoSaveWritesNothingAndJsonCarriesTheFigures) {
   const CliRun run = Run({"--json", "--crop", "50,50,1200,800", "colorchecker", "--no-save", image});
   ASSERT_EQ(run.status, 0) << run.err.toStdString();

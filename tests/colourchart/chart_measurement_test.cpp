@@ -224,6 +224,39 @@ TEST_F(MeasurementTest, PaintedReferenceChartMeasuresAsItsReferenceBytes) {
   }
 }
 
+TEST_F(MeasurementTest, PatchesThatDoNotLookLikeTheChartGetAWarningAfterTheirFigures) {
+  const QString settings = folder.Path("snipview.ini");
+  AddMissingChartSections(settings);
+  PixelBuffer chart = NewPixelBuffer(1200, 800);
+  ASSERT_TRUE(DrawRefChart(chart, settings, kColorChecker0, log));
+  const struct {
+    const char* name;
+    PixelBuffer picture;
+    QString cause;  // empty: the chart as it should be, no warning
+  } cases[] = {
+      {"the chart", chart, {}},
+      {"upside down", chart.mirrored(false, true), "the grey patches do not run from light to dark"},
+      {"a grey wall", Uniform(1200, 800, QColor(205, 205, 205)), "patches are more than 20 DeltaE00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    const ColorCheckerMeasurement m = Measure(c.picture, settings, {}, false);
+    ASSERT_TRUE(m.Succeeded()) << m.failure.toStdString();
+    ASSERT_TRUE(m.averageE00.has_value());  // the figures stay as measured
+    if (c.cause.isEmpty()) {
+      EXPECT_TRUE(m.warning.isEmpty()) << m.warning.toStdString();
+      EXPECT_TRUE(log.Lines().filter("warning").isEmpty());
+      continue;
+    }
+    EXPECT_TRUE(m.warning.startsWith("warning: the patches do not look like the chart: check the trim or the crop ("))
+        << m.warning.toStdString();
+    EXPECT_TRUE(m.warning.contains(c.cause)) << m.warning.toStdString();
+    EXPECT_EQ(log.Lines().last(), m.warning);
+    EXPECT_TRUE(log.Lines().at(log.Lines().size() - 2).startsWith("delta_C00_avg = "));
+  }
+}
+
 TEST_F(MeasurementTest, SavingNeedsAnImageFileName) {
   const QString settings = Settings("[color checker0]\ncolor X=1\ncolor Y=1\n");
   const struct {

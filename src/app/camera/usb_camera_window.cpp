@@ -53,6 +53,7 @@ const QString kPreviewOn = QStringLiteral("視訊預覽");
 const QString kPreviewOff = QStringLiteral("停止預覽");
 const QString kRecordOn = QStringLiteral("視訊錄像");
 const QString kRecordOff = QStringLiteral("停止錄像");
+const QString kNoVideoDevice = QStringLiteral("No video device found");
 
 int GreyOf(const QColor& c) { return int(Round(0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue())); }
 
@@ -80,11 +81,18 @@ void VideoPanel::Clear() {
   update();
 }
 
+void VideoPanel::SetMessage(const QString& message) {
+  message_ = message;
+  update();
+}
+
 void VideoPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const qint64 needed = qint64(frame_.stride) * (frame_.height - 1) + qint64(frame_.width) * 3;
   if (frame_.width <= 0 || frame_.height <= 0 || frame_.bytes.size() < needed) {
     painter.fillRect(rect(), Qt::black);
+    painter.setPen(Qt::white);
+    painter.drawText(rect(), Qt::AlignCenter, message_);
     return;
   }
   const QImage picture(reinterpret_cast<const uchar*>(frame_.bytes.constData()), frame_.width, frame_.height,
@@ -205,6 +213,12 @@ QGroupBox* TForm_USBCAM::BuildButtons() {
   button(btnFormatParam, "btnFormatParam", QStringLiteral("格式參數(video format)"));
   button(btnRealSnap, "btnRealSnap", QStringLiteral("實時截圖"));
   btnRealSnap->setCheckable(true);
+  const std::pair<QPushButton*, const char*> tips[] = {
+      {btnVideoPreview, "Start or stop the preview"}, {btnVideoParam, "The camera's controls"},
+      {btnSnapBmp, "Take a snapshot"},                {Button1, "Take a snapshot and save it"},
+      {btnVideoRecord, "Start or stop recording"},    {btnFormatParam, "Choose the video format"},
+      {btnRealSnap, "Take snapshots continuously"}};
+  for (const auto& [field, tip] : tips) field->setToolTip(tip);
   auto* swatches = new QGridLayout;
   for (auto [field, name, row, column] : {std::tuple{&Shape00, "Shape00", 0, 0}, std::tuple{&Shape10, "Shape10", 0, 1},
                                           std::tuple{&Shape01, "Shape01", 1, 0}, std::tuple{&Shape11, "Shape11", 1, 1}}) {
@@ -315,6 +329,22 @@ void TForm_USBCAM::RefreshDeviceList() {
     devices_.push_back({name, n});
     lstVideoInput->addItem(n == 0 ? name : name + QString::asprintf("(%d)", n));
   }
+  ShowDevicePresence();
+}
+
+void TForm_USBCAM::ShowDevicePresence() {
+  const bool found = !devices_.empty();
+  lstVideoInput->setEnabled(found);
+  lstVideoFormat->setEnabled(found);
+  pnlVideo->SetMessage(found ? QString() : kNoVideoDevice);
+  if (found) return;
+  formats_.clear();
+  lstVideoFormat->clear();
+  SetCaptureButtons(false);
+  btnVideoPreview->setEnabled(false);
+  btnVideoRecord->setEnabled(false);
+  ShowStatus(3, kNoVideoDevice);
+  w_.Append(kNoVideoDevice);
 }
 
 void TForm_USBCAM::SelectDevice(int index) {
@@ -392,7 +422,8 @@ std::optional<VideoFormatEntry> TForm_USBCAM::SelectedFormat() const {
 // ---------------------------------------------------------------- preview and recording
 
 void TForm_USBCAM::SetCaptureButtons(bool enabled) {
-  for (QPushButton* button : {btnVideoParam, btnSnapBmp, btnFormatParam, btnRealSnap}) button->setEnabled(enabled);
+  for (QPushButton* button : {btnVideoParam, btnSnapBmp, Button1, btnFormatParam, btnRealSnap})
+    button->setEnabled(enabled);
 }
 
 void TForm_USBCAM::StopPreview() {

@@ -33,6 +33,9 @@ class VideoPanel : public QWidget {
   using QWidget::QWidget;
   void ShowFrame(const CapturedFrame& frame);
   void Clear();
+  // A line shown in the middle of the panel while there is no frame to
+  // paint ("No video device found"); empty for none.
+  void SetMessage(const QString& message);
   uint64_t Sequence() const { return frame_.sequence; }
   std::function<void()> Resized;
 
@@ -42,6 +45,7 @@ class VideoPanel : public QWidget {
 
  private:
   CapturedFrame frame_;
+  QString message_;
 };
 
 // The camera window "USB Camera": picks a video device and one of its
@@ -152,6 +156,9 @@ class TForm_USBCAM : public QWidget {
   void RestorePlacement();
   void SelectDevice(int index);
   void SetCaptureButtons(bool enabled);
+  // With no video device, says so in the window and the log and disables
+  // the lists and the buttons that need a device.
+  void ShowDevicePresence();
   void StopPreview();
   void StopRecording();
   void OfferRecordingSave(const QString& recording);

@@ -95,7 +95,7 @@ ColourCommands::ColourCommands(Workspace& workspace) : CommandSet(workspace, "Co
   w_.Hooks().measurements[MeasurementId::Snr].rerunAfterCrop = [this] {
     if (w_.CropWidth * w_.CropHeight > 1) Action_SNR_WIKIExecute();
   };
-  w_.Hooks().pointerMoved.push_back([this] { CursorColorReadout(); });
+  w_.Hooks().pointerMoved.push_back([this] { PanePixelReadout(); });
   w_.Hooks().escapeReleased.push_back([this] { Timer_get_any_color->stop(); });
 }
 
@@ -133,12 +133,14 @@ void ColourCommands::DeltaColorArraycalc1Click() { LogDeltaColorArray(w_, DeltaD
 // ---------------------------------------------------------------- patch statistics
 
 void ColourCommands::Action_SNRExecute() {
+  if (!w_.CropPaneReady()) return;
   LogSnrAbsDev(w_, w_.Snipview->Buffer());
   // A new crop area re-runs the fuller SNR_WIKI measurement.
   w_.LastMeasurement = MeasurementId::Snr;
 }
 
 void ColourCommands::Action_SNR_WIKIExecute() {
+  if (!w_.CropPaneReady()) return;
   if (w_.Image2->DisplayedWidth() != w_.Image1->DisplayedWidth() ||
       w_.Image2->DisplayedHeight() != w_.Image1->DisplayedHeight())
     ResetMaskPane(*w_.Image1, *w_.Image2);
@@ -187,11 +189,26 @@ void ColourCommands::CursorColorReadout() {
   if (*position == LastCursorColorPos) return;
   const std::optional<QColor> pixel = ReadScreenPixel(*position);
   if (!pixel) return;
-  LastCursorColorPos = *position;
+  ShowCursorColour(*pixel, *position);
+}
 
-  const auto r = static_cast<uint8_t>(pixel->red());
-  const auto g = static_cast<uint8_t>(pixel->green());
-  const auto b = static_cast<uint8_t>(pixel->blue());
+void ColourCommands::PanePixelReadout() {
+  const ImagePane* pane = w_.PointedPane;
+  if (!pane || !pane->Buffer().rect().contains(w_.PointedPixel)) return;
+  const std::optional<QPoint> position = ReadCursorPosition();
+  if (!position) return;
+  const PackedColor c = PackTriple(Row(pane->Buffer(), w_.PointedPixel.y())[w_.PointedPixel.x()]);
+  ShowCursorColour(QColor(PackedRed(c), PackedGreen(c), PackedBlue(c)), *position);
+}
+
+// The swatch, the three colour labels, the pointer's screen position and,
+// while the swatch's timer runs, the mask's hint. The timer then leaves
+// this reading alone until the pointer moves.
+void ColourCommands::ShowCursorColour(const QColor& colour, QPoint screenPosition) {
+  LastCursorColorPos = screenPosition;
+  const auto r = static_cast<uint8_t>(colour.red());
+  const auto g = static_cast<uint8_t>(colour.green());
+  const auto b = static_cast<uint8_t>(colour.blue());
   QPalette palette = w_.Shape1->palette();
   palette.setColor(QPalette::Window, QColor(r, g, b));
   w_.Shape1->setPalette(palette);
@@ -199,7 +216,8 @@ void ColourCommands::CursorColorReadout() {
   w_.Label_color->setText(texts.color);
   w_.LabelLab->setText(texts.lab);
   w_.Label_CIEXYZ->setText(texts.xyz);
-  if (!w_.Window()->hasFocus()) w_.Label_Cursor_Pos->setText(Fmt("x:%3d y:%3d", position->x(), position->y()));
+  if (!w_.Window()->hasFocus())
+    w_.Label_Cursor_Pos->setText(Fmt("x:%3d y:%3d", screenPosition.x(), screenPosition.y()));
   const bool showHint = Timer_get_any_color->isActive() && !ColourToolWindowVisible();
   w_.Image2->SetHint(showHint ? texts.hint : QString());
 }

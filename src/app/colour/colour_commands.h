@@ -31,7 +31,11 @@ class ColourCommands : public CommandSet {
   void Action_SNR_WIKIExecute();
   void FillAvgColortoImage1Originalposition1Click();
   void Timer_get_any_colorTimer();
+  // The swatch's timer: the desktop pixel under the pointer, wherever it is.
   void CursorColorReadout();
+  // A pointer move over a pane: the picture's own pixel under the pointer,
+  // whatever is drawn over it.
+  void PanePixelReadout();
   void Shape1MouseDown(Qt::MouseButton button, bool doubleClick);
 
   // ---- controls (designer names)
@@ -50,4 +54,5 @@ class ColourCommands : public CommandSet {
 
  private:
   std::vector<MenuCommand> MenuTable();
+  void ShowCursorColour(const QColor& colour, QPoint screenPosition);
 };

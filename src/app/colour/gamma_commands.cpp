@@ -30,6 +30,8 @@ void GammaCommands::GammaSideBySide1Click() {
   }
   Form_gamma_side_by_side->show();
   Form_gamma_side_by_side->raise();
+  // It opens on the crop area already cut, not empty until the next one.
+  if (w_.CropPaneCurrent()) Form_gamma_side_by_side->ShowCrop(*w_.Snipview);
 }
 
 // The main image changes in place and keeps its file name, so saving over

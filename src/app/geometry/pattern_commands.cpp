@@ -25,6 +25,25 @@ void DrawInto(ImagePane& pane, Draw draw) {
   pane.Changed();
 }
 
+// Says where a pattern drawn around a point of the point list is centred,
+// since the list may hold points left from an earlier task: the point used
+// (or the default when it was not used) and a centre off the picture.
+void LogPatternCentre(ResultLog& log, const QString& pattern, QPoint centre, const QVector<QPoint>& points,
+                      QSize picture) {
+  const QString at = QStringLiteral("(%1, %2)").arg(centre.x()).arg(centre.y());
+  if (!points.isEmpty() && points[0] == centre) {
+    const QString count = points.size() == 1 ? QStringLiteral("1 point") : QStringLiteral("%1 points").arg(points.size());
+    log.Append(QStringLiteral("%1 centred on point 0 %2 of the point list (%3)").arg(pattern, at, count));
+  } else {
+    log.Append(QStringLiteral("%1 centred on the default centre %2, not on a marked point").arg(pattern, at));
+  }
+  if (!QRect(QPoint(0, 0), picture).contains(centre))
+    log.Append(QStringLiteral("%1: the centre lies outside the %2*%3 picture")
+                   .arg(pattern)
+                   .arg(picture.width())
+                   .arg(picture.height()));
+}
+
 void DrawOverlay(ImagePane& mask, const std::vector<OverlayMark>& overlay) {
   for (const OverlayMark& m : overlay) {
     switch (m.kind) {
@@ -143,11 +162,13 @@ void PatternCommands::Stitching16x9avg1Click() { Stitch(16, 9, clRed, false, fal
 
 void PatternCommands::fillARC1Click() {
   const QPoint centre = PatternCentre(w_.PointList, kIdentification1Centre);
+  LogPatternCentre(w_, "Identification pattern 1", centre, w_.PointList, w_.Image1->Buffer().size());
   DrawInto(*w_.Image1, [&](PixelBuffer& b) { DrawIdentificationPattern1(b, w_, centre); });
 }
 
 void PatternCommands::IdenPoint21Click() {
   const QPoint centre = PatternCentre(w_.PointList, kIdentification2Centre);
+  LogPatternCentre(w_, "Identification pattern 2", centre, w_.PointList, w_.Image1->Buffer().size());
   DrawInto(*w_.Image1, [&](PixelBuffer& b) { DrawIdentificationPattern2(b, w_, centre); });
 }
 
@@ -161,6 +182,7 @@ void PatternCommands::Drawstarfocuspattern1Click() {
     if (first.x() == 0 || first.y() == 0) first = centre;
     centre = first;
   }
+  LogPatternCentre(w_, "Star pattern", centre, w_.PointList, image.Buffer().size());
   DrawInto(image, [&](PixelBuffer& b) { DrawStarPattern(b, image.BufferHeight() / 2, centre, 30, clWhite, clBlack); });
 }
 

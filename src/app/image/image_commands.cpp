@@ -3,15 +3,20 @@
 // strokes and the small tools of the MISC menu.
 #include "app/image/image_commands.h"
 
+#include <QAction>
 #include <QBitmap>
+#include <QMenu>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <optional>
 
 #include "app/shell/workspace.h"
+#include "base/ini_file.h"
 #include "base/numbers.h"
 #include "imaging/buffer_ops.h"
 #include "imaging/float_hex.h"
@@ -84,6 +89,32 @@ void AppendTable(ResultLog& log, const TColor_group_Array& table) {
   for (const TColor_group_Row& row : table) log.Append(TableRowLine(row));
 }
 
+const QString kGestureSection = QStringLiteral("Mouse gestures");
+
+// "Ctrl", "Shift+Alt", ... as keyboard modifiers; nothing for a text that
+// names none or names another key.
+std::optional<Qt::KeyboardModifiers> ParseModifiers(const QString& text) {
+  const std::pair<const char*, Qt::KeyboardModifier> names[] = {
+      {"ctrl", Qt::ControlModifier}, {"shift", Qt::ShiftModifier}, {"alt", Qt::AltModifier}, {"meta", Qt::MetaModifier}};
+  Qt::KeyboardModifiers modifiers;
+  for (const QString& part : text.split('+')) {
+    const QString name = part.trimmed().toLower();
+    const auto found = std::find_if(std::begin(names), std::end(names), [&](const auto& n) { return name == n.first; });
+    if (found == std::end(names)) return std::nullopt;
+    modifiers |= found->second;
+  }
+  return modifiers;
+}
+
+QString ModifierNames(Qt::KeyboardModifiers modifiers) {
+  QStringList names;
+  if (modifiers & Qt::ControlModifier) names << "Ctrl";
+  if (modifiers & Qt::ShiftModifier) names << "Shift";
+  if (modifiers & Qt::AltModifier) names << "Alt";
+  if (modifiers & Qt::MetaModifier) names << "Meta";
+  return names.join('+');
+}
+
 }  // namespace
 
 const QStringList ImageCommands::kImageSizeEntries = {
@@ -95,6 +126,8 @@ const QStringList ImageCommands::kImageSizeEntries = {
 ImageCommands::ImageCommands(Workspace& workspace) : CommandSet(workspace, "ImageCommands") {
   for (const MenuCommand& command : MenuTable()) w_.AddMenuCommand(command);
   Random = [] { return QRandomGenerator::global()->generateDouble(); };
+  ReadGestureModifiers();
+  DescribeGestures();
   w_.Hooks().paneMouse.push_back([this](QObject* pane, const QMouseEvent& event) { return StrokeMouse(pane, event); });
   // Strokes that begin beside the picture, on the scroll boxes.
   w_.ScrollBox1->viewport()->installEventFilter(this);
@@ -366,11 +399,41 @@ void ImageCommands::ScrollBox_Gesture(QObject* sender, StrokeGesture gesture) {
   }
 }
 
+void ImageCommands::ReadGestureModifiers() {
+  if (w_.SettingsPath.isEmpty()) return;
+  const QString text = IniFile(w_.SettingsPath).ReadString(kGestureSection, "Modifier", QString()).trimmed();
+  if (text.isEmpty()) return;
+  if (const auto modifiers = ParseModifiers(text)) {
+    GestureModifiers = *modifiers;
+  } else {
+    w_.Append(QStringLiteral("Settings: \"Modifier\" of [%1] is \"%2\", no keys such as Ctrl or Shift+Alt; %3 is used.")
+                  .arg(kGestureSection, text, ModifierNames(GestureModifiers)));
+  }
+}
+
+// The turns and flips of the Image menu say that a stroke does them too.
+void ImageCommands::DescribeGestures() {
+  const QString chord = ModifierNames(GestureModifiers) + " + left-drag";
+  const QString tip = "Or draw a stroke with " + chord +
+                      " on the picture: ( or ) turns it, a chevron ^ v < > flips it";
+  for (const char* name : {"Action_rotate_R_90", "Action_Rotate_L_90", "Action_Flip_H", "Action_Flip_v"}) {
+    QAction* action = w_.Command(name);
+    if (!action) continue;
+    action->setStatusTip(tip);
+    action->setToolTip(tip);
+    for (QObject* shown : action->associatedObjects())
+      if (auto* menu = qobject_cast<QMenu*>(shown)) {
+        menu->setToolTipsVisible(true);
+        menu->menuAction()->setStatusTip("Stroke gestures: " + chord + " on the picture");
+      }
+  }
+}
+
 bool ImageCommands::StrokeMouse(QObject* target, const QMouseEvent& event) {
   const bool rightHeld = event.buttons() & Qt::RightButton;
   switch (event.type()) {
     case QEvent::MouseButtonPress:
-      if (event.button() != Qt::LeftButton || !(event.modifiers() & Qt::AltModifier)) {
+      if (event.button() != Qt::LeftButton || (event.modifiers() & GestureModifiers) != GestureModifiers) {
         if (strokeTarget_) strokeSpoilt_ = true;
         return false;
       }

@@ -72,6 +72,10 @@ class ImageCommands : public CommandSet {
   // ---- state
   // The random numbers (0..1) of the sort demonstration; tests script them.
   std::function<double()> Random;
+  // The keys held with the left button to draw a stroke gesture on a pane
+  // (Ctrl; "Modifier" in the settings section "Mouse gestures"). Window
+  // managers keep Alt + drag for moving windows, so it is not the default.
+  Qt::KeyboardModifiers GestureModifiers = Qt::ControlModifier;
   // How long the desktop drawing stays.
   int DesktopTextMilliseconds = 5000;
   QPointer<QWidget> DesktopText;  // the desktop drawing while it shows
@@ -91,6 +95,8 @@ class ImageCommands : public CommandSet {
   void Roll(float degrees);
   // Collects a stroke on |target|; true when the event belongs to one.
   bool StrokeMouse(QObject* target, const QMouseEvent& event);
+  void ReadGestureModifiers();
+  void DescribeGestures();
   void FinishStroke();
 
   QObject* strokeTarget_ = nullptr;  // where the stroke began, null when none

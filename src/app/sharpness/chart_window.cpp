@@ -159,11 +159,18 @@ QChart* TForm_chart::NewChart() {
     connect(axis, &QValueAxis::rangeChanged, this, [axis] { UseRoundTicks(axis); });
     UseRoundTicks(axis);
   }
+  NyquistMark = NewLineSeries("Nyquist (0.5 c/p)", 1);
+  NyquistMark->setPointsVisible(false);
+  NyquistMark->setColor(Qt::gray);
+  NyquistMark->setVisible(false);
   for (QXYSeries* series : series_) {
     chart->addSeries(series);
     series->attachAxis(BottomAxis);
     series->attachAxis(LeftAxis);
   }
+  chart->addSeries(NyquistMark);
+  NyquistMark->attachAxis(BottomAxis);
+  NyquistMark->attachAxis(LeftAxis);
   return chart;
 }
 
@@ -205,6 +212,7 @@ void TForm_chart::ConnectControls() {
     // greyed, so that it can be clicked on again.
     connect(series, &QAbstractSeries::visibleChanged, this, [this] { ShowLegendMarkers(); });
   }
+  connect(NyquistMark, &QAbstractSeries::visibleChanged, this, [this] { ShowLegendMarkers(); });
   for (QLegendMarker* marker : Chart1->chart()->legend()->markers())
     connect(marker, &QLegendMarker::clicked, this, [this] { Chart1ClickLegend(); });
 }
@@ -291,12 +299,31 @@ void TForm_chart::RescaleAxes() {
       y1 = std::max(y1, p.y());
     }
   }
-  if (!any) return;
-  if (x0 == x1) x0 -= 1, x1 += 1;
-  if (y0 == y1) y0 -= 1, y1 += 1;
-  Chart1->chart()->zoomReset();
-  BottomAxis->setRange(x0, x1);
-  LeftAxis->setRange(y0, y1);
+  if (any) {
+    if (x0 == x1) x0 -= 1, x1 += 1;
+    if (y0 == y1) y0 -= 1, y1 += 1;
+    Chart1->chart()->zoomReset();
+    BottomAxis->setRange(x0, x1);
+    LeftAxis->setRange(y0, y1);
+  }
+  ShowAxisTitles();
+}
+
+void TForm_chart::ShowAxisTitles() {
+  const auto shown = [this](std::initializer_list<int> indices) {
+    return std::any_of(indices.begin(), indices.end(),
+                       [this](int i) { return series_[i]->isVisible() && series_[i]->count() > 0; });
+  };
+  const bool edge = shown({kSeriesRawData, kSeriesSmooth, kSeries1090});
+  const bool frequency = shown({kSeriesMtf, kSeriesMtfPoints, kSeriesEsfr});
+  QStringList bottom, left;
+  if (edge) bottom << "pixel", left << "edge level";
+  if (frequency) bottom << "cycles/pixel", left << "SFR / MTF";
+  BottomAxis->setTitleText(bottom.join("  |  "));
+  LeftAxis->setTitleText(left.join("  |  "));
+  constexpr double kNyquist = 0.5;
+  NyquistMark->replace({QPointF(kNyquist, LeftAxis->min()), QPointF(kNyquist, LeftAxis->max())});
+  NyquistMark->setVisible(frequency);
 }
 
 // ---------------------------------------------------------------- handlers

@@ -87,6 +87,9 @@ class TForm_chart : public QWidget, public ChartSeriesSink {
   QLineSeries* Series6;
   QValueAxis* BottomAxis;
   QValueAxis* LeftAxis;
+  // The Nyquist frequency, 0.5 cycles per pixel, as a vertical line over
+  // the curves of the SFR and MTF; shown with them.
+  QLineSeries* NyquistMark;
 
   // ---- handlers
   void Checkbox_raw_dataClick();
@@ -105,6 +108,9 @@ class TForm_chart : public QWidget, public ChartSeriesSink {
   QHBoxLayout* NewCheckBoxRow();
   void ConnectControls();
   void ShowLegendMarkers();
+  // Axis titles for what the visible series show (the edge in pixels, the
+  // SFR and MTF in cycles per pixel) and the Nyquist mark over the plot.
+  void ShowAxisTitles();
 
   std::array<QXYSeries*, kChartSeriesCount> series_{};
 };

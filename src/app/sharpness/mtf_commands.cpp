@@ -61,6 +61,7 @@ TMTF_Python_Form* MtfCommands::MtfPythonForm() {
 }
 
 void MtfCommands::Action_MTFExecute() {
+  if (!w_.CropPaneReady()) return;
   TMTF_Python_Form* form = MtfPythonForm();
   const double start = TickMs();
   form->FormActivate();  // a script's error ends the command here, shown to the user

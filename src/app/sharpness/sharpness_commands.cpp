@@ -76,6 +76,7 @@ void SharpnessCommands::ShowChartWindow(bool keepKeyboard) {
 }
 
 void SharpnessCommands::Action_SFRExecute() {
+  if (!w_.CropPaneReady()) return;
   TForm_chart* chart = SharpnessChart();
   const SfrResult result = RunSfrCommand(*w_.Snipview, w_.Image1->Buffer().size(), *chart, w_);
   w_.LastMeasurement = MeasurementId::Sfr;
@@ -91,6 +92,7 @@ void SharpnessCommands::Action_SFRExecute() {
 // Measures the crop pane as it stands (the e-SFR does not change it), logs
 // the figures and puts the curve beside the interpreter's MTF curve.
 void SharpnessCommands::Action_ESFRExecute() {
+  if (!w_.CropPaneReady()) return;
   TForm_chart* chart = SharpnessChart();
   const PixelBuffer& crop = w_.Snipview->Buffer();
   const EsfrResult result = MeasureEsfr(crop, EsfrChannel::Luma);

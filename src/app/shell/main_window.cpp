@@ -1,5 +1,7 @@
 #include "app/shell/main_window.h"
 
+#include <QScreen>
+#include <QStandardPaths>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -79,6 +81,11 @@ TForm_Main::TForm_Main(const Options& options, std::unique_ptr<Prompts> prompts,
   setWindowTitle("Snipview");
   SettingsPath = options.settingsPath;
   RecentFilesPath = options.recentFilesPath;
+  HelpLauncher = QStandardPaths::findExecutable("xdg-open");
+  AvailableScreenArea = [this] {
+    const QScreen* screen = this->screen();
+    return screen ? screen->availableGeometry() : QRect();
+  };
   BuildLayout();
   BuildMenus();
   setAcceptDrops(true);

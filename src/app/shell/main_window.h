@@ -63,6 +63,8 @@ class TForm_Main : public QMainWindow, public Workspace {
   Prompts& UserPrompts() override { return *prompts_; }
   void ShowImageSize() override;
   void PaintLogNow() override;
+  bool CropPaneCurrent() const override;
+  bool CropPaneReady() override;
   void KeepNewestLogLines(int count) override;
 
   // ---- controls (designer names)
@@ -99,6 +101,12 @@ class TForm_Main : public QMainWindow, public Workspace {
   QString CurrentStyleName;
   QString RecentFilesPath;
   QString OpenDialogFolder;
+  // The program that opens the help page in the desktop's browser (the
+  // path of xdg-open; empty: Qt's own desktop services).
+  QString HelpLauncher;
+  // The room the window has on its screen (the screen's available area);
+  // tests stand in a screen of their own size.
+  std::function<QRect()> AvailableScreenArea;
 
   // ---- crop area, zoom and keys (main_window_crop.cpp)
   void Image2MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y,
@@ -129,7 +137,10 @@ class TForm_Main : public QMainWindow, public Workspace {
   void fitincrop1Click();
   void Action_scaleby_upExecute();
   void Action_scaleby_downExecute();
-  void ScaleWindowBy(int numerator, int denominator);
+  // Scales the window, its fonts and fixed sizes by 1.2 per step (up for
+  // positive |steps|); a step whose controls would not fit on the screen
+  // is not taken. Steps up and as many down return to the same sizes.
+  void ScaleWindowSteps(int steps);
   void crop50p1Click();
   void Action_Crop_45x90_centerExecute();
   void Action_Crop_90x45_centerExecute();
@@ -203,6 +214,9 @@ class TForm_Main : public QMainWindow, public Workspace {
  private:
   void BuildLayout();
   void ApplyScaledSizes();
+  void ApplyWindowScale(int step);
+  bool WindowFitsOnScreen() const;
+  void SettleLayouts();
   void SetLogWidthInPanel2(int label2Left);
   QWidget* BuildRightPanel();
   QWidget* BuildPanel2();
@@ -224,6 +238,10 @@ class TForm_Main : public QMainWindow, public Workspace {
   void CenteredCrop(int width, int height);
   void ShowPointerReadout(const ImagePane& pane, int X, int Y);
   void CommitWorkspaceHooks(Qt::KeyboardModifiers shift);
+  // After a new main image: logs its name and size and cuts the committed
+  // crop area again from it, or marks the crop pane's picture as stale.
+  void FollowNewMainImage(const QString& name);
+  bool RecutCropArea();
   void SavePane(ImagePane& pane);
 
   std::unique_ptr<Prompts> prompts_;
@@ -232,6 +250,16 @@ class TForm_Main : public QMainWindow, public Workspace {
   QVBoxLayout* controlRows_ = nullptr;  // the rows that command sets add
   bool logInPanel2_ = false;
   WorkspaceHooks hooks_;
-  double windowScale_ = 1.0;
+  double windowScale_ = 1.0;  // kWindowScaleStep ^ windowScaleStep_
+  int windowScaleStep_ = 0;
+  // The window's size and the right panel's width at scale 1, taken when
+  // a step leaves scale 1.
+  QSizeF unscaledWindowSize_;
+  double unscaledRightWidth_ = 0;
+  // A crop area was committed (and still lies on the main image).
+  bool cropAreaCommitted_ = false;
+  // The cache key of a crop-pane picture that must not be measured: the
+  // start-up picture, or a cut of an earlier main image.
+  qint64 staleCropKey_ = 0;
   int baseFontPointSize_ = 9;
 };

@@ -1,8 +1,10 @@
 // The crop area: chosen with the right mouse button on the mask pane, moved
 // and resized with the keys and the joystick pad, committed into the crop
 // pane; and the zoom of the panes.
+#include <QCoreApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
@@ -39,6 +41,12 @@ bool IsArrow(int virtualKey) { return virtualKey >= kVkLeft && virtualKey <= kVk
 
 int RoundToInt(double value) { return static_cast<int>(Round(value)); }
 
+// Scale Up multiplies the window's scale by this, Scale Down divides by it,
+// so that one step up and one down return exactly to where they started.
+constexpr double kWindowScaleStep = 1.2;
+constexpr int kLeastWindowScaleStep = -4;
+constexpr int kMostWindowScaleStep = 8;
+
 // Buffer pixels per displayed pixel of a pane (1 for a pane without size).
 double BufferPerScreenPixel(const ImagePane& pane) {
   return pane.DisplayedWidth() > 0 ? static_cast<double>(pane.BufferWidth()) / pane.DisplayedWidth()
@@ -51,8 +59,11 @@ std::vector<MenuCommand> TForm_Main::CropAreaCommands() {
   return {
       {"&View", "1:1( Actual Size) (Click Mouse Middle Button)", "N111", Call(this, &TForm_Main::N111Click)},
       {"&View", "Fit in Image1 and 2", "fitin1", Call(this, &TForm_Main::fitin1Click)},
-      {"&View", "Scale Up x1.2 (Alt+Scroller)", "Action_scaleby_up", Call(this, &TForm_Main::Action_scaleby_upExecute)},
-      {"&View", "Scale Down x0.8 (Alt+Scroller)", "Action_scaleby_down", Call(this, &TForm_Main::Action_scaleby_downExecute)},
+      {"&View", "Scale Up x1.2 (Alt+Scroller)", "Action_scaleby_up", Call(this, &TForm_Main::Action_scaleby_upExecute),
+       {}, "Scale the window and its fonts up by 1.2, as far as the screen allows"},
+      {"&View", "Scale Down x0.8 (Alt+Scroller)", "Action_scaleby_down",
+       Call(this, &TForm_Main::Action_scaleby_downExecute), {},
+       "Scale the window and its fonts down by 1/1.2, undoing one Scale Up exactly"},
       {"&View", "Crop_45x90_center", "Action_Crop_45x90_center", Call(this, &TForm_Main::Action_Crop_45x90_centerExecute),
        QKeySequence("Ctrl+F2")},
       {"&View", "Crop_90x45_center", "Action_Crop_90x45_center", Call(this, &TForm_Main::Action_Crop_90x45_centerExecute),
@@ -176,7 +187,42 @@ void TForm_Main::CommitCrop(Qt::MouseButton button, Qt::KeyboardModifiers shift,
   NormalizeTo24Bit(*Snipview);
   CropRate = FitPaneInBox(*Snipview);
   Snipview->SetHint(Fmt("%3.2f%%", CropRate * 100));
+  if (CropWidth != 0 && CropHeight != 0) cropAreaCommitted_ = true;
   CommitWorkspaceHooks(shift);
+}
+
+// The committed crop area, cut to the new main image's size, is cut again
+// from it, so that the next capture is measured at the same place. False,
+// with the crop area gone, when none was committed or none of it lies on
+// the new image.
+bool TForm_Main::RecutCropArea() {
+  const QRect area = QRect(std::min(CropOrigin.x(), CropOrigin.x() + CropWidth),
+                           std::min(CropOrigin.y(), CropOrigin.y() + CropHeight), std::abs(CropWidth),
+                           std::abs(CropHeight))
+                         .intersected(QRect(0, 0, Image1->BufferWidth(), Image1->BufferHeight()));
+  if (!cropAreaCommitted_ || area.isEmpty()) {
+    cropAreaCommitted_ = false;
+    CropWidth = 0;
+    CropHeight = 0;
+    return false;
+  }
+  CropOrigin = area.topLeft();
+  CropWidth = area.width();
+  CropHeight = area.height();
+  CropToPane(*Image1, *Snipview, area.left(), area.top(), area.left() + CropWidth, area.top() + CropHeight);
+  DrawCropFrame(area.left() + CropWidth, area.top() + CropHeight);
+  NormalizeTo24Bit(*Snipview);
+  CropRate = FitPaneInBox(*Snipview);
+  Snipview->SetHint(Fmt("%3.2f%%", CropRate * 100));
+  return true;
+}
+
+bool TForm_Main::CropPaneCurrent() const { return Snipview->Buffer().cacheKey() != staleCropKey_; }
+
+bool TForm_Main::CropPaneReady() {
+  if (CropPaneCurrent()) return true;
+  Append("drag a crop area first");
+  return false;
 }
 
 void TForm_Main::CommitWorkspaceHooks(Qt::KeyboardModifiers shift) {
@@ -216,8 +262,10 @@ void TForm_Main::ShowPointerReadout(const ImagePane& pane, int X, int Y) {
   const double r = std::min(static_cast<double>(pane.DisplayedWidth()) / pane.BufferWidth(),
                             static_cast<double>(pane.DisplayedHeight()) / pane.BufferHeight());
   if (r <= 0) return;
+  PointedPane = &pane;
+  PointedPixel = QPoint(static_cast<int>(Trunc(X / r)), static_cast<int>(Trunc(Y / r)));
   Label_crop_xy->setText(Fmt("x:%3d y:%3d", X, Y));
-  Label_crop_image_xy->setText(Fmt("x:%3d y:%3d", static_cast<int>(Trunc(X / r)), static_cast<int>(Trunc(Y / r))));
+  Label_crop_image_xy->setText(Fmt("x:%3d y:%3d", PointedPixel.x(), PointedPixel.y()));
   for (const auto& readout : hooks_.pointerMoved) readout();
 }
 
@@ -357,24 +405,67 @@ void TForm_Main::fitin1Click() {
 
 void TForm_Main::fitincrop1Click() { FitPaneInBox(*Snipview); }
 
-void TForm_Main::Action_scaleby_upExecute() { ScaleWindowBy(12, 10); }
+void TForm_Main::Action_scaleby_upExecute() { ScaleWindowSteps(1); }
 
-void TForm_Main::Action_scaleby_downExecute() { ScaleWindowBy(8, 10); }
+void TForm_Main::Action_scaleby_downExecute() { ScaleWindowSteps(-1); }
 
-void TForm_Main::ScaleWindowBy(int numerator, int denominator) {
-  const double factor = static_cast<double>(numerator) / denominator;
-  windowScale_ *= factor;
+void TForm_Main::ScaleWindowSteps(int steps) {
+  // Every step starts from the sizes the window had at scale 1, so that
+  // it returns to them exactly whatever the screen or the window manager
+  // made of the steps between.
+  if (windowScaleStep_ == 0) {
+    unscaledWindowSize_ = size();
+    const QList<int> sizes = Splitter1->sizes();
+    unscaledRightWidth_ = sizes.size() == 2 ? sizes[1] : Panel1->width();
+  }
+  const int previous = windowScaleStep_;
+  const int step = std::clamp(previous + steps, kLeastWindowScaleStep, kMostWindowScaleStep);
+  if (step == previous) return;
+  ApplyWindowScale(step);
+  if (steps > 0 && !WindowFitsOnScreen()) {
+    ApplyWindowScale(previous);
+    StatusPanel1->setText("The window cannot grow further on this screen.");
+  }
+}
+
+void TForm_Main::ApplyWindowScale(int step) {
+  windowScaleStep_ = step;
+  windowScale_ = std::pow(kWindowScaleStep, step);
   QFont scaled = font();
   scaled.setPointSizeF(baseFontPointSize_ * windowScale_);
   setFont(scaled);
   ApplyScaledSizes();
-  QList<int> sizes = Splitter1->sizes();
-  if (sizes.size() == 2) sizes[1] = RoundToInt(sizes[1] * factor);
-  // The window grows no larger than the screen it is on.
-  QSize size(RoundToInt(width() * factor), RoundToInt(height() * factor));
-  if (const QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size());
+  // The layouts take the new fonts before the window's least size is asked.
+  SettleLayouts();
+  // The window grows no larger than the screen it is on, frame included.
+  QSize size((unscaledWindowSize_ * windowScale_).toSize());
+  const QRect available = AvailableScreenArea();
+  if (!available.isEmpty()) size = size.boundedTo(available.size() - (frameGeometry().size() - geometry().size()));
   resize(size);
-  Splitter1->setSizes(sizes);
+  SettleLayouts();
+  const int right = RoundToInt(unscaledRightWidth_ * windowScale_);
+  Splitter1->setSizes({std::max(0, size.width() - right - Splitter1->handleWidth()), right});
+  if (available.isEmpty()) return;
+  // Kept whole on the screen.
+  const QRect frame = frameGeometry();
+  move(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width() + 1)),
+       std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1)));
+}
+
+void TForm_Main::SettleLayouts() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (layout()) layout()->activate();
+}
+
+// Whether the controls at their least sizes fit on the screen.
+bool TForm_Main::WindowFitsOnScreen() const {
+  const QRect available = AvailableScreenArea();
+  if (available.isEmpty()) return true;
+  const QSize room = available.size() - (frameGeometry().size() - geometry().size());
+  // The window was just asked for no more than the room: when it is larger,
+  // its controls would not fit in less.
+  const QSize least = minimumSizeHint().expandedTo(minimumSize()).expandedTo(size());
+  return least.width() <= room.width() && least.height() <= room.height();
 }
 
 void TForm_Main::crop50p1Click() {
@@ -401,11 +492,7 @@ void TForm_Main::Action_Crop_46x22_centerExecute() { CenteredCrop(46, 22); }
 
 bool TForm_Main::FormMouseWheel(int delta, QPoint mouseScreen, Qt::KeyboardModifiers shift) {
   if (shift.testFlag(Qt::AltModifier)) {
-    if (delta <= 0) {
-      ScaleWindowBy(10, 12);
-    } else {
-      ScaleWindowBy(12, 10);
-    }
+    ScaleWindowSteps(delta <= 0 ? -1 : 1);
     return true;
   }
   bool used = false;

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
@@ -202,6 +203,7 @@ void TForm_Main::LogDisplays() {
 
 void TForm_Main::PreparePanes() {
   for (ImagePane* pane : {Image1, Image2, Snipview}) NormalizeTo24Bit(*pane);
+  staleCropKey_ = Snipview->Buffer().cacheKey();  // the start-up picture
   Image1->SetAutoSize(false);
   Image2->SetAutoSize(false);
   for (ScrollBox* box : {ScrollBox1, ScrollBox2}) {
@@ -249,6 +251,7 @@ void TForm_Main::LoadArguments(const QStringList& arguments) {
         NormalizeTo24Bit(*Image1);
         ResetMaskPane(*Image1, *Image2);
         ShowMainRate();
+        FollowNewMainImage(QFileInfo(argument).fileName());
       }
     } catch (const SnipviewError& error) {
       Append(error.Message());
@@ -389,17 +392,21 @@ void TForm_Main::RecentFileClick(QAction* item) {
 
 void TForm_Main::ShowLoadedImage(const QString& path) {
   CurrentFileName = path;
-  Append(QFileInfo(path).fileName());
   setWindowTitle("Snipview (" + path + ")");
   NormalizeTo24Bit(*Image1);
   Image1->SetAutoSize(false);
-  CropWidth = 0;
-  CropHeight = 0;
   ResetMaskPane(*Image1, *Image2);
   FitPaneInBox(*Image1);
   FitPaneInBox(*Image2);
+  FollowNewMainImage(QFileInfo(path).fileName());
   ShowImageSize();
   ShowMainRate();
+}
+
+void TForm_Main::FollowNewMainImage(const QString& name) {
+  Append(name);
+  Append(Fmt("Size: %4d*%4d", Image1->BufferWidth(), Image1->BufferHeight()));
+  if (!RecutCropArea()) staleCropKey_ = Snipview->Buffer().cacheKey();
 }
 
 void TForm_Main::Action_load_fileExecute() {
@@ -415,9 +422,11 @@ void TForm_Main::Action_load_fileExecute() {
       NormalizeTo24Bit(*Image1);
       ShowImageSize();
       Image1->SetAutoSize(false);
-      CropWidth = 0;
-      CropHeight = 0;
       setWindowTitle("Snipview (" + path + ")");
+      ShowActualSize(*Image1);
+      ResetMaskPane(*Image1, *Image2);
+      FollowNewMainImage(QFileInfo(path).fileName());
+      return;
     }
   }
   ShowActualSize(*Image1);
@@ -497,12 +506,35 @@ void TForm_Main::ShowfileinExplorer1Click() {
   ShowInFileManager(path, this, [this](const QString& line) { Append(line); });
 }
 
+// The page opens in the desktop's browser; what keeps it from opening goes
+// into the result log, also when the launcher fails after it started.
 void TForm_Main::Action_Help_FileExecute() {
   const QString page = ProgramDataFile(QCoreApplication::applicationDirPath(), "help/page_7.html");
-  if (!QFileInfo(page).isFile())
-    throw SnipviewError(QStringLiteral("The help page \"%1\" is missing.").arg(page));
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-    throw SnipviewError(QStringLiteral("No program was found to show the help page \"%1\".").arg(page));
+  if (!QFileInfo(page).isFile()) {
+    Append(QStringLiteral("Help: the help page \"%1\" is missing.").arg(page));
+    return;
+  }
+  if (HelpLauncher.isEmpty()) {
+    Append(QDesktopServices::openUrl(QUrl::fromLocalFile(page))
+               ? "Help: " + page
+               : QStringLiteral("Help: no program was found to show the help page \"%1\".").arg(page));
+    return;
+  }
+  auto* launcher = new QProcess(this);
+  connect(launcher, &QProcess::finished, this, [this, launcher, page](int code, QProcess::ExitStatus status) {
+    if (status != QProcess::NormalExit || code != 0)
+      Append(QStringLiteral("Help: %1 could not show \"%2\" (exit code %3); is a web browser installed?")
+                 .arg(QFileInfo(HelpLauncher).fileName(), page)
+                 .arg(code));
+    launcher->deleteLater();
+  });
+  connect(launcher, &QProcess::errorOccurred, this, [this, launcher](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;
+    Append("Help: " + HelpLauncher + " did not start: " + launcher->errorString());
+    launcher->deleteLater();
+  });
+  Append("Help: " + page);
+  launcher->start(HelpLauncher, {page});
 }
 
 // ---------------------------------------------------------------- clipboard
@@ -529,6 +561,7 @@ void TForm_Main::PasteClipboardToMainImage() {
     SetAutoSizeMode(*Image1);
     NormalizeTo24Bit(*Image1);
     ResetMaskPane(*Image1, *Image2);
+    FollowNewMainImage("clipboard image");
   }
   QStringList files;
   for (const QUrl& url : data->urls())
@@ -541,12 +574,14 @@ void TForm_Main::PasteClipboardToMainImage() {
     AddRecentFile(text);
     ShowActualSize(*Image1);
     ResetMaskPane(*Image1, *Image2);
+    FollowNewMainImage(QFileInfo(text).fileName());
   }
   if (!files.isEmpty() && FileExists(files.first())) {
     LoadImageFileLogged(files.first(), *Image1, *this);
     AddRecentFile(files.first());
     ShowActualSize(*Image1);
     ResetMaskPane(*Image1, *Image2);
+    FollowNewMainImage(QFileInfo(files.first()).fileName());
   }
   if (files.size() == 2 && FileExists(files[1])) {
     LoadImageFileLogged(files[1], *Snipview, *this);
@@ -607,9 +642,11 @@ void TForm_Main::DropFiles(const QStringList& paths) {
     if (n == 2 && QFileInfo::exists(paths[1])) {
       const QString& second = paths[1];
       if (FileExtension(second) != ".ini") {
+        // Named first, so that the crop area cut for the title's image does
+        // not overwrite the dropped crop picture.
+        ShowLoadedImage(second);
         LoadImageFileLogged(second, *Snipview, *this);
         AddRecentFile(second);
-        ShowLoadedImage(second);
         RefreshLastMeasurementView(*this);
       } else {
         Image1->SetAutoSize(true);  // the job's images show at actual size

@@ -68,6 +68,11 @@ class Workspace : public ResultLog {
   int CropHeight = 0;       // h; negative while dragging up
   MeasurementId LastMeasurement = MeasurementId::None;  // the last measurement run
   QVector<QPoint> PointList;
+  // The picture under the pointer at its last move over a pane (Image1 for
+  // the main and mask panes, Snipview for the crop pane) and the buffer
+  // pixel there; null before the first move.
+  const ImagePane* PointedPane = nullptr;
+  QPoint PointedPixel;
   QString CurrentFileName;
   QString SettingsPath;  // the settings INI file
 
@@ -90,9 +95,16 @@ class Workspace : public ResultLog {
   virtual Prompts& UserPrompts() = 0;
   // Writes the zoom and size labels after the main image changed.
   virtual void ShowImageSize() = 0;
-  // Shows a new main image named |path|: title, log line, no crop area, a
-  // blank mask, both fitted.
+  // Shows a new main image named |path|: title, log lines (name and size),
+  // a blank mask, both fitted; a committed crop area is cut again from the
+  // new image (within its size), else there is no crop area.
   virtual void ShowLoadedImage(const QString& path) = 0;
+  // Whether the crop pane holds a picture worth measuring: a cut of the
+  // current main image or a picture put there since. The start-up picture
+  // and a cut left from an earlier main image are not.
+  virtual bool CropPaneCurrent() const = 0;
+  // CropPaneCurrent(), and when not, logs "drag a crop area first".
+  virtual bool CropPaneReady() = 0;
   // Paints the result log at once, before a long step.
   virtual void PaintLogNow() = 0;
   // Pastes the clipboard into the main image, as the key Ctrl+V does.

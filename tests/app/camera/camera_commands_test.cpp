@@ -111,6 +111,29 @@ TEST_F(CameraTest, TheWindowCarriesItsControlsAndCaptions) {
   EXPECT_FALSE(windowMenu->actions().contains(Command("N0Normal1")));
 }
 
+TEST_F(CameraTest, WithoutACameraTheWindowSaysSoAndDisablesWhatNeedsOne) {
+  Open(CaptureStandIn{"videotestsrc is-live=true", {}, "video/x-raw,format=I420,width=160,height=60"});
+  EXPECT_TRUE(W().LogLines().contains("No video device found"));
+  EXPECT_EQ(Cam().StatusBar1[3]->text(), "No video device found");
+  EXPECT_FALSE(Cam().lstVideoInput->isEnabled());
+  EXPECT_FALSE(Cam().lstVideoFormat->isEnabled());
+  for (QPushButton* button : {Cam().btnVideoPreview, Cam().btnVideoParam, Cam().btnSnapBmp, Cam().Button1,
+                              Cam().btnVideoRecord, Cam().btnFormatParam, Cam().btnRealSnap})
+    EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+  // The preview panel carries the words instead of a bare black picture.
+  const QImage panel = Cam().pnlVideo->grab().toImage();
+  const bool hasText = [&] {
+    for (int y = 0; y < panel.height(); ++y)
+      for (int x = 0; x < panel.width(); ++x)
+        if (qGray(panel.pixel(x, y)) > 128) return true;
+    return false;
+  }();
+  EXPECT_TRUE(hasText);
+  // The captions stay; the tooltips explain them.
+  EXPECT_EQ(Cam().Button1->text(), QString::fromUtf8("截&&存"));
+  EXPECT_EQ(Cam().Button1->toolTip(), "Take a snapshot and save it");
+}
+
 TEST_F(CameraTest, TheSavedDeviceStartsItsSavedFormatWhenTheWindowOpens) {
   SaveSettings(0, 0);
   Open();

@@ -87,7 +87,8 @@ TEST_F(PipeCommandsTest, CopyPastesTheClipboardAfterAnOkReply) {
   picture.fill(Qt::red);
   QGuiApplication::clipboard()->setImage(picture);
   EXPECT_EQ(LinesOf("CopyImagetoClipboard1"),
-            (QStringList{R"({"Status":"OK","TickCount":1034})", "OK", "Ctrl-V", "34"}));
+            (QStringList{R"({"Status":"OK","TickCount":1034})", "OK", "Ctrl-V", "clipboard image", "Size:   33*  22",
+                         "34"}));
   EXPECT_EQ(server.Request(), R"({"command":"COPY"})");
   EXPECT_EQ(MainImageSize(), QSize(33, 22));
 }

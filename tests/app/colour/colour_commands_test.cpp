@@ -12,6 +12,7 @@
 #include "app/app_test_support.h"
 #include "app/colour/colour_commands.h"
 #include "colour/colour_lines.h"
+#include "colour/colour_report.h"
 #include "panes/pane_ops.h"
 
 namespace {
@@ -216,29 +217,37 @@ class CursorReadoutTest : public ColourWindowTest {
   QColor screen{255, 0, 0};
 };
 
-TEST_F(CursorReadoutTest, MouseMovesUpdateTheLabelsWithTheTimerOff) {
+TEST_F(CursorReadoutTest, PointerMovesReadThePicturesOwnPixelNotWhatIsDrawnOverIt) {
   ASSERT_FALSE(Colour().Timer_get_any_color->isActive());
+  // A blue mark on the mask over the main image's pixel (30, 30); the
+  // screen under the pointer shows red.
+  PaneCanvas& mask = W().Image2->Canvas();
+  mask.brush = {clBlue, BrushStyle::Solid};
+  mask.FillRect(20, 20, 40, 40);
   W().Image2->SetHint("old");
-  W().Image1MouseMove(30, 30);
-  EXPECT_EQ(W().Label_color->text(), "R:255, G:0, B:0, Y:76");
-  EXPECT_EQ(W().LabelLab->text(), "L:53.233 a:80.109 b:67.220");
-  EXPECT_EQ(W().Label_CIEXYZ->text(), "CIE_XYZ: 41.24 21.26 1.93");
+  QTest::mouseMove(W().Image2, QPoint(30, 30));
+  EXPECT_EQ(W().Label_color->text(), CursorColourReadoutTexts(100, 150, 200).color);
+  EXPECT_EQ(W().LabelLab->text(), CursorColourReadoutTexts(100, 150, 200).lab);
+  EXPECT_EQ(W().Label_CIEXYZ->text(), CursorColourReadoutTexts(100, 150, 200).xyz);
+  EXPECT_EQ(W().Shape1->palette().color(QPalette::Window), QColor(100, 150, 200));
   EXPECT_EQ(W().Label_Cursor_Pos->text(), "x:100 y:200");
-  EXPECT_EQ(W().Shape1->palette().color(QPalette::Window), QColor(255, 0, 0));
   EXPECT_EQ(W().Image2->Hint(), "");
-  // The crop pane's mouse moves as well.
+  W().Image1MouseMove(200, 30);
+  EXPECT_EQ(W().Label_color->text(), CursorColourReadoutTexts(200, 100, 50).color);
+  // The crop pane's moves read the crop pane's picture.
   pointer = QPoint(7, 8);
-  screen = QColor(0, 0, 0);
+  W().Snipview->SetBuffer(PictureOf(10, 10, [](int, int) { return PackColor(0, 0, 0); }));
+  W().Snipview->SetDisplayedSize(10, 10);
   W().SnipviewMouseMove(3, 3);
   EXPECT_EQ(W().Label_color->text(), "R:0, G:0, B:0, Y:0");
   EXPECT_EQ(W().Label_Cursor_Pos->text(), "x:  7 y:  8");
 }
 
-TEST_F(CursorReadoutTest, NothingChangesWhileThePointerStandsStill) {
+TEST_F(CursorReadoutTest, TheSwatchTimerReadsTheScreenOnlyOnceThePointerMoved) {
   W().Image1MouseMove(30, 30);
   screen = QColor(0, 0, 255);
   Tick();
-  EXPECT_EQ(W().Label_color->text(), "R:255, G:0, B:0, Y:76");
+  EXPECT_EQ(W().Label_color->text(), CursorColourReadoutTexts(100, 150, 200).color);
   pointer = QPoint(101, 200);
   Tick();
   EXPECT_EQ(W().Label_color->text(), "R:0, G:0, B:255, Y:29");

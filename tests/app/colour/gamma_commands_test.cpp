@@ -119,6 +119,17 @@ TEST_F(GammaWindowTest, ACropCommitFillsBothPanesThroughTheCurrentGamma) {
   EXPECT_EQ(PixelAt(form.Image2->Buffer(), 255, 0), PackColor(255, 0, 0));
 }
 
+TEST_F(GammaWindowTest, OpeningAfterACropShowsThatCropAtOnce) {
+  CommitCrop(0, 10);
+  W().Clear();
+  TForm_gamma_side_by_side& form = Open();
+  ASSERT_EQ(form.Image1->Buffer().size(), QSize(256, 4));
+  EXPECT_EQ(form.Image1->Buffer(), W().Snipview->Buffer());
+  EXPECT_EQ(form.Image2->Buffer(), form.Image1->Buffer());
+  ASSERT_EQ(Log().size(), 1);
+  EXPECT_TRUE(Log()[0].endsWith(" mS"));
+}
+
 TEST_F(GammaWindowTest, AHiddenWindowDoesNotFollowTheCrop) {
   TForm_gamma_side_by_side& form = Open();
   form.close();

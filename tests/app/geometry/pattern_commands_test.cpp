@@ -100,11 +100,19 @@ TEST_F(PatternWindowTest, IdentificationPatternsTakeTheirCentreFromPointZero) {
     const char* name;
     QVector<QPoint> points;
     QPoint centre;
+    QStringList said;  // which point the pattern used, before its own lines
   } cases[] = {
-      {"fillARC1", {}, kIdentification1Centre},
-      {"fillARC1", {{900, 500}}, {900, 500}},
-      {"IdenPoint21", {}, kIdentification2Centre},
-      {"IdenPoint21", {{300, 500}}, kIdentification2Centre},
+      {"fillARC1", {}, kIdentification1Centre,
+       {"Identification pattern 1 centred on the default centre (400, 300), not on a marked point"}},
+      {"fillARC1", {{900, 500}}, {900, 500},
+       {"Identification pattern 1 centred on point 0 (900, 500) of the point list (1 point)"}},
+      {"fillARC1", {{2000, 500}, {7, 7}}, {2000, 500},
+       {"Identification pattern 1 centred on point 0 (2000, 500) of the point list (2 points)",
+        "Identification pattern 1: the centre lies outside the 1600*900 picture"}},
+      {"IdenPoint21", {}, kIdentification2Centre,
+       {"Identification pattern 2 centred on the default centre (1200, 400), not on a marked point"}},
+      {"IdenPoint21", {{300, 500}}, kIdentification2Centre,
+       {"Identification pattern 2 centred on the default centre (1200, 400), not on a marked point"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +126,7 @@ TEST_F(PatternWindowTest, IdentificationPatternsTakeTheirCentreFromPointZero) {
     else
       DrawIdentificationPattern2(expected, log, c.centre);
     EXPECT_EQ(Main(), expected);
-    EXPECT_EQ(W().LogLines(), log.Lines());
+    EXPECT_EQ(W().LogLines(), c.said + log.Lines());
     EXPECT_EQ(W().PointList, c.points);
   }
 }
@@ -127,10 +135,12 @@ TEST_F(PatternWindowTest, StarAroundPointZeroOrTheFrameCentre) {
   const struct {
     QVector<QPoint> before, after;
     QPoint centre;
+    const char* said;
   } cases[] = {
-      {{}, {}, {320, 180}},
-      {{{0, 40}, {5, 5}}, {{320, 180}, {5, 5}}, {320, 180}},
-      {{{100, 90}}, {{100, 90}}, {100, 90}},
+      {{}, {}, {320, 180}, "Star pattern centred on the default centre (320, 180), not on a marked point"},
+      {{{0, 40}, {5, 5}}, {{320, 180}, {5, 5}}, {320, 180},
+       "Star pattern centred on point 0 (320, 180) of the point list (2 points)"},
+      {{{100, 90}}, {{100, 90}}, {100, 90}, "Star pattern centred on point 0 (100, 90) of the point list (1 point)"},
   };
   for (const auto& c : cases) {
     Show(White(640, 360));
@@ -140,6 +150,7 @@ TEST_F(PatternWindowTest, StarAroundPointZeroOrTheFrameCentre) {
     DrawStarPattern(expected, 180, c.centre, 30, clWhite, clBlack);
     EXPECT_EQ(Main(), expected);
     EXPECT_EQ(W().PointList, c.after);
+    EXPECT_EQ(W().LogLines(), QStringList{c.said});
   }
 }
 

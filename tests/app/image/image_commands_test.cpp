@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "app/app_test_support.h"
+#include "base/ini_file.h"
+#include "base/numbers.h"
 #include "app/image/image_commands.h"
 #include "colourchart/chart_measurement.h"
 #include "imaging/buffer_ops.h"
@@ -302,7 +304,8 @@ TEST_F(ImageWindowTest, NewImagesOfEveryPresetSize) {
     EXPECT_EQ(W().Image2->DisplayedWidth(), sizes[i].width());
     EXPECT_EQ(W().CropWidth, 0);
     EXPECT_EQ(W().windowTitle(), "Snipview (New image)");
-    EXPECT_EQ(Log().last(), "New image");
+    EXPECT_EQ(Log().mid(Log().size() - 2),
+              (QStringList{"New image", Fmt("Size: %4d*%4d", sizes[i].width(), sizes[i].height())}));
   }
 }
 
@@ -472,14 +475,14 @@ void Stroke(QWidget* pane, const QVector<QPoint>& points, Qt::KeyboardModifiers 
 const QVector<QPoint> kRightHalfCircle = {{100, 40},  {131, 43},  {158, 57},  {178, 78}, {190, 103}, {192, 130},
                                           {186, 158}, {170, 182}, {146, 200}, {118, 210}, {98, 212}};
 
-TEST_F(ImageWindowTest, AnAltStrokeOnThePictureTurnsIt) {
-  Stroke(W().Image2, kRightHalfCircle, Qt::AltModifier);
+TEST_F(ImageWindowTest, ACtrlStrokeOnThePictureTurnsIt) {
+  Stroke(W().Image2, kRightHalfCircle, Qt::ControlModifier);
   EXPECT_EQ(Log(), (QStringList{"sgiSemiCircleRight", "Rotate Clockwise 90"}));
   EXPECT_EQ(Main().size(), QSize(240, 320));
 }
 
-TEST_F(ImageWindowTest, AnAltStrokeBesideThePictureActsOnItsPaneAsAScrollingGesture) {
-  Stroke(W().ScrollBox1->viewport(), kRightHalfCircle, Qt::AltModifier);
+TEST_F(ImageWindowTest, ACtrlStrokeBesideThePictureActsOnItsPaneAsAScrollingGesture) {
+  Stroke(W().ScrollBox1->viewport(), kRightHalfCircle, Qt::ControlModifier);
   EXPECT_EQ(Log(), (QStringList{"scrolling gesture", "sgiSemiCircleRight", "Rotate Clockwise 90"}));
   EXPECT_EQ(Main().size(), QSize(240, 320));
 }
@@ -491,9 +494,11 @@ TEST_F(ImageWindowTest, StrokesThatAreNoGestureLeaveThePictureAlone) {
     Qt::KeyboardModifiers modifiers;
     Qt::MouseButtons alsoHeld;
   } cases[] = {
-      {"while the right button drags a crop area", kRightHalfCircle, Qt::AltModifier, Qt::RightButton},
-      {"a straight line", {{10, 10}, {100, 12}, {200, 11}}, Qt::AltModifier, {}},
-      {"a crop-pane shape on the picture", {{200, 40}, {150, 41}, {100, 40}, {100, 90}, {101, 140}}, Qt::AltModifier, {}},
+      {"while the right button drags a crop area", kRightHalfCircle, Qt::ControlModifier, Qt::RightButton},
+      {"a straight line", {{10, 10}, {100, 12}, {200, 11}}, Qt::ControlModifier, {}},
+      {"a crop-pane shape on the picture", {{200, 40}, {150, 41}, {100, 40}, {100, 90}, {101, 140}}, Qt::ControlModifier, {}},
+      // Alt + drag belongs to the window manager (it moves the window).
+      {"with Alt instead of Ctrl", kRightHalfCircle, Qt::AltModifier, {}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -503,11 +508,34 @@ TEST_F(ImageWindowTest, StrokesThatAreNoGestureLeaveThePictureAlone) {
   }
 }
 
-TEST_F(ImageWindowTest, AnAltStrokeOnTheCropPaneLogsItsName) {
+TEST_F(ImageWindowTest, ACtrlStrokeOnTheCropPaneLogsItsName) {
   W().Snipview->SetBuffer(PictureBuffer(300, 200));
   W().Snipview->SetDisplayedSize(300, 200);
-  Stroke(W().Snipview, {{20, 20}, {80, 21}, {150, 20}, {151, 80}, {150, 150}}, Qt::AltModifier);
+  Stroke(W().Snipview, {{20, 20}, {80, 21}, {150, 20}, {151, 80}, {150, 150}}, Qt::ControlModifier);
   EXPECT_EQ(Log(), QStringList{"sgiRightDown"});
+}
+
+TEST_F(ImageWindowTest, TheGestureChordIsNamedInTheImageMenuAndASettingChangesIt) {
+  QAction* turn = W().Command("Action_rotate_R_90");
+  ASSERT_NE(turn, nullptr);
+  EXPECT_TRUE(turn->statusTip().contains("Ctrl + left-drag")) << turn->statusTip().toStdString();
+  EXPECT_TRUE(turn->toolTip().contains("Ctrl + left-drag"));
+
+  IniFile(f.settingsPath).WriteString("Mouse gestures", "Modifier", "Shift+Meta");
+  f.Open();
+  SetUp();
+  EXPECT_EQ(Image().GestureModifiers, Qt::ShiftModifier | Qt::MetaModifier);
+  EXPECT_TRUE(W().Command("Action_Flip_H")->statusTip().contains("Shift+Meta + left-drag"));
+  Stroke(W().Image2, kRightHalfCircle, Qt::ControlModifier);
+  EXPECT_TRUE(Log().isEmpty());
+  Stroke(W().Image2, kRightHalfCircle, Qt::ShiftModifier | Qt::MetaModifier);
+  EXPECT_EQ(Log(), (QStringList{"sgiSemiCircleRight", "Rotate Clockwise 90"}));
+
+  IniFile(f.settingsPath).WriteString("Mouse gestures", "Modifier", "Hyper");
+  f.Open();
+  EXPECT_EQ(Image().GestureModifiers, Qt::ControlModifier);
+  EXPECT_TRUE(W().LogLines().contains(
+      "Settings: \"Modifier\" of [Mouse gestures] is \"Hyper\", no keys such as Ctrl or Shift+Alt; Ctrl is used."));
 }
 
 }  // namespace

@@ -128,6 +128,37 @@ TEST(ChartWindow, AnSfrRunFillsTheSeriesAndLeavesTheStatesOfAnSfrRun) {
   EXPECT_LT(window.LeftAxis->max(), 1.5);
 }
 
+TEST(ChartWindow, TheAxesAreTitledForTheVisibleCurvesAndTheSfrShowsNyquist) {
+  TForm_chart window;
+  window.AddPoints(kSeriesSmooth, {{-3, 0.0}, {0, 0.5}, {3, 1.0}}, clSeriesDefault);
+  window.AddPoints(kSeriesEsfr, {{0, 1.0}, {0.25, 0.6}, {0.5, 0.3}, {1, 0.05}}, clSeriesDefault);
+  const struct {
+    bool edge, frequency;
+    const char* bottom;
+    const char* left;
+  } cases[] = {
+      {true, false, "pixel", "edge level"},
+      {false, true, "cycles/pixel", "SFR / MTF"},
+      {true, true, "pixel  |  cycles/pixel", "edge level  |  SFR / MTF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bottom);
+    window.SetSeriesStates(false, c.edge, false, false, c.frequency);
+    EXPECT_EQ(window.BottomAxis->titleText(), c.bottom);
+    EXPECT_EQ(window.LeftAxis->titleText(), c.left);
+    EXPECT_EQ(window.NyquistMark->isVisible(), c.frequency);
+  }
+  // A vertical line at 0.5 c/p over the whole height; the six series keep
+  // their points.
+  const QList<QPointF> mark = window.NyquistMark->points();
+  ASSERT_EQ(mark.size(), 2);
+  EXPECT_EQ(mark[0].x(), 0.5);
+  EXPECT_EQ(mark[1].x(), 0.5);
+  EXPECT_EQ(mark[0].y(), window.LeftAxis->min());
+  EXPECT_EQ(mark[1].y(), window.LeftAxis->max());
+  EXPECT_EQ(window.SeriesPoints(kSeriesEsfr).size(), 4u);
+}
+
 TEST(ChartWindow, ListRawDataListsTheSmoothCurveBetweenTheAxisLimits) {
   const struct {
     double minimum;

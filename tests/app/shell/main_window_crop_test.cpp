@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -256,12 +257,46 @@ TEST_F(CropAreaTest, WheelZoomsThePaneUnderTheMouseAndAltScalesTheWindow) {
   EXPECT_EQ(W().Snipview->Hint(), Fmt("%3.2f%%", 100 / 1.1));
 
   // Alt with the wheel scales the window, as far as the screen allows.
-  const int screenWidth = W().screen()->availableGeometry().width();
-  W().resize(screenWidth / 2, W().height());
+  const QRect screen(0, 0, 1920, 1200);
+  W().AvailableScreenArea = [&] { return screen; };
+  W().resize(screen.width() / 2, W().height());
   EXPECT_TRUE(W().FormMouseWheel(120, inCrop, Qt::AltModifier));
-  EXPECT_NEAR(W().width(), screenWidth / 2 * 1.2, 2);
+  EXPECT_NEAR(W().width(), screen.width() / 2 * 1.2, 2);
   for (int i = 0; i < 5; ++i) W().FormMouseWheel(120, inCrop, Qt::AltModifier);
-  EXPECT_EQ(W().width(), screenWidth);
+  EXPECT_LE(W().width(), screen.width());
+  EXPECT_TRUE(screen.contains(W().frameGeometry()))
+      << "the whole window stays on the screen: " << W().frameGeometry().x() << "," << W().frameGeometry().y() << " "
+      << W().frameGeometry().width() << "x" << W().frameGeometry().height();
+}
+
+TEST_F(CropAreaTest, ScaleUpThenDownReturnsExactlyAndNoControlLeavesTheScreen) {
+  const QRect screen(0, 0, 1920, 1200);
+  W().AvailableScreenArea = [&] { return screen; };
+  W().resize(screen.width() / 2, screen.height() / 2);
+  QApplication::processEvents();  // the layouts settle the window's least size
+  W().layout()->activate();
+  const QSize size = W().size();
+  const qreal points = W().font().pointSizeF();
+  const int chartWidth = W().Chart1->width();
+  QAction* up = W().Command("Action_scaleby_up");
+  QAction* down = W().Command("Action_scaleby_down");
+  for (int steps : {1, 2}) {
+    SCOPED_TRACE(steps);
+    for (int i = 0; i < steps; ++i) up->trigger();
+    EXPECT_GT(W().font().pointSizeF(), points);
+    for (int i = 0; i < steps; ++i) down->trigger();
+    EXPECT_EQ(W().size(), size);
+    EXPECT_EQ(W().font().pointSizeF(), points);
+    EXPECT_EQ(W().Chart1->width(), chartWidth);
+  }
+  // However often it is scaled up, every control keeps its least size on
+  // the screen: the steps that would not fit are not taken.
+  for (int i = 0; i < 10; ++i) up->trigger();
+  EXPECT_TRUE(screen.contains(W().frameGeometry()));
+  const QSize least = W().minimumSizeHint();
+  EXPECT_LE(least.width(), screen.width());
+  EXPECT_LE(least.height(), screen.height());
+  EXPECT_EQ(W().StatusPanel1->text(), "The window cannot grow further on this screen.");
 }
 
 TEST_F(CropAreaTest, CleanMarkClearsMarksLogAndLastMeasurement) {

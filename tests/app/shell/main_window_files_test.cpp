@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QTest>
+#include <QStandardPaths>
 #include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
@@ -12,6 +14,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPalette>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
@@ -29,6 +32,7 @@
 #include "base/settings_location.h"
 #include "app/app_test_support.h"
 #include "base/ini_file.h"
+#include "imaging/buffer_ops.h"
 #include "imaging/image_file.h"
 #include "panes/pane_ops.h"
 
@@ -357,7 +361,7 @@ TEST(RecentFilesTest, ChosenRecentFileLoadsAndMovesToTheTop) {
   EXPECT_EQ(BufferSize(f.window->Image1), QSize(30, 20));
   EXPECT_EQ(f.window->windowTitle(), "Snipview (" + b + ")");
   EXPECT_EQ(f.window->RecentFiles, (QStringList{b, a}));
-  EXPECT_EQ(f.window->LogLines().last(), "b.png");
+  EXPECT_EQ(f.window->LogLines().mid(f.window->LogLines().size() - 2), (QStringList{"b.png", "Size:   30*  20"}));
 }
 
 TEST(RecentFilesTest, VanishedRecentFileIsReportedAndEveryMissingEntryPurged) {
@@ -566,7 +570,7 @@ TEST(ShowLoadedImageTest, NamesTheWindowLogsTheNameAndFitsAFreshWorkspace) {
   w.CropHeight = 40;
   w.ShowLoadedImage(path);
   EXPECT_EQ(w.windowTitle(), "Snipview (" + path + ")");
-  EXPECT_EQ(w.LogLines().last(), "loaded.png");
+  EXPECT_EQ(w.LogLines().mid(w.LogLines().size() - 2), (QStringList{"loaded.png", "Size: 1280* 640"}));
   EXPECT_EQ(w.CurrentFileName, path);
   EXPECT_EQ(w.CropWidth, 0);
   EXPECT_EQ(w.CropHeight, 0);
@@ -577,7 +581,7 @@ TEST(ShowLoadedImageTest, NamesTheWindowLogsTheNameAndFitsAFreshWorkspace) {
   EXPECT_DOUBLE_EQ(w.MainRate, w.Image1->ZoomRate());
 }
 
-TEST(LoadFileTest, ChosenFileShowsAtActualSizeWithoutALogLine) {
+TEST(LoadFileTest, ChosenFileShowsAtActualSizeAndLogsItsNameAndSize) {
   MainWindowFixture f;
   TForm_Main& w = *f.window;
   const QString path = f.WriteImage("big.png", 300, 200);
@@ -589,7 +593,79 @@ TEST(LoadFileTest, ChosenFileShowsAtActualSizeWithoutALogLine) {
   EXPECT_EQ(BufferSize(w.Image2), QSize(300, 200));
   EXPECT_EQ(w.windowTitle(), "Snipview (" + path + ")");
   EXPECT_EQ(w.RecentFiles, QStringList{path});
-  EXPECT_EQ(w.LogLines().size(), lines);
+  EXPECT_EQ(w.LogLines().mid(lines), (QStringList{"big.png", "Size:  300* 200"}));
+}
+
+// ------------------------------------------------------------------ the crop area across images
+
+class CropAcrossImagesTest : public ::testing::Test {
+ protected:
+  TForm_Main& W() { return *f.window; }
+  // Writes a picture of |width| x |height| whose pixels carry |blue|.
+  QString Picture(const QString& name, int width, int height, int blue) {
+    const QString path = f.folder.Path(name);
+    WritePixelBuffer(path, PictureOf(width, height, [blue](int x, int y) { return PackColor(x % 256, y % 256, blue); }),
+                     95);
+    return path;
+  }
+  void Load(const QString& path) {
+    f.prompts->openAnswers = {path};
+    W().Command("Action_load_file")->trigger();
+  }
+  void Click(const char* button) {
+    auto* b = W().findChild<QPushButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+  }
+  QStringList LinesOf(const std::function<void()>& action) {
+    const int before = W().LogLines().size();
+    action();
+    return W().LogLines().mid(before);
+  }
+
+  MainWindowFixture f;
+};
+
+TEST_F(CropAcrossImagesTest, BeforeAnyCropAreaAMeasurementAsksForOneAndLogsNoFigure) {
+  // The start-up picture, and after loading a file without a crop area.
+  for (bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded);
+    if (loaded) Load(Picture("a.png", 300, 200, 10));
+    for (const char* button : {"Button_ESFR", "Button_SFR_CALC", "Button_SNR_WIKI"})
+      EXPECT_EQ(LinesOf([&] { Click(button); }), QStringList{"drag a crop area first"}) << button;
+    EXPECT_EQ(W().LastMeasurement, MeasurementId::None);
+  }
+}
+
+TEST_F(CropAcrossImagesTest, ANewImageIsCutAtTheSameCropAreaAndNamedInTheLog) {
+  Load(Picture("a.png", 300, 200, 10));
+  CommitCropArea(W(), 100, 50, 40, 30);
+  const QString b = Picture("b.png", 320, 240, 200);
+  EXPECT_EQ(LinesOf([&] { Load(b); }), (QStringList{"b.png", "Size:  320* 240"}));
+  EXPECT_EQ(W().Snipview->Buffer(), CropBuffer(W().Image1->Buffer(), 100, 50, 140, 80));
+  EXPECT_EQ(PackedBlue(PixelAt(W().Snipview->Buffer(), 0, 0)), 200);
+  EXPECT_EQ(W().CropOrigin, QPoint(100, 50));
+  EXPECT_EQ(QSize(W().CropWidth, W().CropHeight), QSize(40, 30));
+  // The frame is drawn again on the fresh mask.
+  EXPECT_EQ(W().Image2->Canvas().Pixel(100, 50), clRed);
+  const QStringList measured = LinesOf([&] { Click("Button_SNR_WIKI"); });
+  EXPECT_FALSE(measured.contains("drag a crop area first"));
+  EXPECT_FALSE(measured.isEmpty());
+}
+
+TEST_F(CropAcrossImagesTest, ASmallerImageCutsTheCropAreaToItsSizeOrLeavesNone) {
+  Load(Picture("a.png", 300, 200, 10));
+  CommitCropArea(W(), 250, 150, 40, 40);
+  Load(Picture("b.png", 270, 160, 20));
+  EXPECT_EQ(W().CropOrigin, QPoint(250, 150));
+  EXPECT_EQ(QSize(W().CropWidth, W().CropHeight), QSize(20, 10));
+  EXPECT_EQ(W().Snipview->Buffer().size(), QSize(20, 10));
+  EXPECT_TRUE(W().CropPaneCurrent());
+
+  Load(Picture("c.png", 100, 100, 30));
+  EXPECT_EQ(QSize(W().CropWidth, W().CropHeight), QSize(0, 0));
+  EXPECT_FALSE(W().CropPaneCurrent());
+  EXPECT_EQ(LinesOf([&] { Click("Button_SNR_WIKI"); }), QStringList{"drag a crop area first"});
 }
 
 TEST(LoadFileTest, UnreadableChoiceReachesTheUserAndLeavesTheMainImage) {
@@ -766,12 +842,13 @@ TEST(ClipboardTest, CtrlVTakesABitmapATextPathOrAFileList) {
     std::function<void(QMimeData*)> fill;
     QSize main, crop;
     QStringList recent;
+    QStringList lines;  // the new main image's name and size follow "Ctrl-V"
   } cases[] = {
-      {"bitmap", pictureOnly, {40, 30}, {146, 142}, {}},
-      {"text path", textOnly, {64, 48}, {146, 142}, {a}},
-      {"one file", oneFile, {64, 48}, {146, 142}, {a}},
-      {"two files", twoFiles, {64, 48}, {30, 20}, {a}},
-      {"text naming nothing", noFile, {0, 0}, {146, 142}, {}},
+      {"bitmap", pictureOnly, {40, 30}, {146, 142}, {}, {"clipboard image", "Size:   40*  30"}},
+      {"text path", textOnly, {64, 48}, {146, 142}, {a}, {"a.png", "Size:   64*  48"}},
+      {"one file", oneFile, {64, 48}, {146, 142}, {a}, {"a.png", "Size:   64*  48"}},
+      {"two files", twoFiles, {64, 48}, {30, 20}, {a}, {"a.png", "Size:   64*  48"}},
+      {"text naming nothing", noFile, {0, 0}, {146, 142}, {}, {}},
   };
   for (const auto& c : cases) {
     MainWindowFixture f;
@@ -780,7 +857,7 @@ TEST(ClipboardTest, CtrlVTakesABitmapATextPathOrAFileList) {
     QGuiApplication::clipboard()->setMimeData(data);
     const int before = f.window->LogLines().size();
     f.window->PasteClipboardToMainImage();
-    EXPECT_EQ(LinesFrom(*f.window, before), QStringList{"Ctrl-V"}) << c.what;
+    EXPECT_EQ(LinesFrom(*f.window, before), QStringList{"Ctrl-V"} + c.lines) << c.what;
     EXPECT_EQ(BufferSize(f.window->Image1), c.main) << c.what;
     EXPECT_EQ(DisplayedSize(f.window->Image1), c.main) << c.what;
     EXPECT_EQ(BufferSize(f.window->Image2), c.main) << c.what;
@@ -831,26 +908,44 @@ TEST(ClipboardTest, MenuEntriesOnlyShowTheKeys) {
 
 // ------------------------------------------------------------------ desktop
 
-TEST(HelpTest, OpensTheHelpPageBesideTheProgramOrSaysItIsMissing) {
+TEST(HelpTest, OpensTheHelpPageBesideTheProgramOrLogsWhyNot) {
   MainWindowFixture f;
+  f.window->HelpLauncher.clear();  // Qt's desktop services, which the catcher answers
   UrlCatcher opened;
   const QString folder = QDir(QCoreApplication::applicationDirPath()).filePath("help");
   const QString page = folder + "/page_7.html";
   const RestoredFile restored(page);  // a page the build put there comes back
   QFile::remove(page);
   f.window->Command("Action_Help_File")->trigger();
-  EXPECT_EQ(f.prompts->errors, QStringList{"The help page \"" + page + "\" is missing."});
+  EXPECT_EQ(f.window->LogLines().last(), "Help: the help page \"" + page + "\" is missing.");
   EXPECT_TRUE(opened.urls.isEmpty());
+  EXPECT_TRUE(f.prompts->errors.isEmpty());
 
   const bool madeFolder = !QDir(folder).exists() && QDir().mkpath(folder);
   WriteText(page, "<html></html>");
   f.window->Command("Action_Help_File")->trigger();
+  EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
+  EXPECT_EQ(f.window->LogLines().last(), "Help: " + page);
+  EXPECT_EQ(f.window->Command("Action_Help_File")->shortcut(), QKeySequence(Qt::Key_F1));
+
+  // A launcher that fails, or cannot start, is reported in the log.
+  const struct {
+    QString launcher;
+    QString said;
+  } cases[] = {
+      {QStandardPaths::findExecutable("false"), "Help: false could not show \"" + page + "\" (exit code 1); is a web browser installed?"},
+      {f.folder.Path("no-such-launcher"), "Help: " + f.folder.Path("no-such-launcher") + " did not start: "},
+  };
+  for (const auto& c : cases) {
+    f.window->HelpLauncher = c.launcher;
+    f.window->Command("Action_Help_File")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->LogLines().last().startsWith(c.said); }, 5000))
+        << f.window->LogLines().last().toStdString();
+  }
   if (madeFolder) {
     QFile::remove(page);
     QDir().rmdir(folder);
   }
-  EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(page)});
-  EXPECT_EQ(f.window->Command("Action_Help_File")->shortcut(), QKeySequence(Qt::Key_F1));
 }
 
 TEST(ShowInFileManagerTest, OpensTheFolderOfTheMostRecentFileWithoutAFileManagerOnTheBus) {
