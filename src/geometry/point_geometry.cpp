@@ -49,9 +49,30 @@ bool CircleThrough3Points(QPoint a, QPoint b, QPoint c, QPoint& centre, double& 
   return true;
 }
 
+namespace {
+
+// The crossing where line 1 (vertical1) or line 2 (otherwise) is vertical
+// and the other is not: the vertical line's x on the other line.
+bool CrossingWithVertical(bool vertical1, double x1, double y1, double x2, double y2, double x3, double y3,
+                          double x4, double y4, double& x, double& y) {
+  if (vertical1 ? y2 == y1 : y4 == y3) return false;  // two equal points make no line
+  if (vertical1) {
+    x = x1;
+    y = (y4 - y3) / (x4 - x3) * (x - x3) + y3;
+  } else {
+    x = x3;
+    y = (y2 - y1) / (x2 - x1) * (x - x1) + y1;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool LineIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                       double y4, double& x, double& y) {
-  if (x2 - x1 == 0 || x4 - x3 == 0) return false;
+  const bool vertical1 = x2 - x1 == 0, vertical2 = x4 - x3 == 0;
+  if (vertical1 && vertical2) return false;
+  if (vertical1 || vertical2) return CrossingWithVertical(vertical1, x1, y1, x2, y2, x3, y3, x4, y4, x, y);
   const double k1 = (y2 - y1) / (x2 - x1);
   const double k2 = (y4 - y3) / (x4 - x3);
   if (k1 == k2) return false;
@@ -62,12 +83,17 @@ bool LineIntersection(double x1, double y1, double x2, double y2, double x3, dou
 
 bool LineIntersectionWithAngle(double x1, double y1, double x2, double y2, double x3, double y3,
                                double x4, double y4, double& x, double& y, double& angle) {
-  if (SameValue(x2, x1) || SameValue(x4, x3)) return false;
-  const double k1 = (y2 - y1) / (x2 - x1);
-  const double k2 = (y4 - y3) / (x4 - x3);
-  if (SameValue(k1, k2)) return false;
-  x = (k1 * x1 - k2 * x3 - y1 + y3) / (k1 - k2);
-  y = k1 * (x - x1) + y1;
+  const bool vertical1 = SameValue(x2, x1), vertical2 = SameValue(x4, x3);
+  if (vertical1 && vertical2) return false;
+  if (vertical1 || vertical2) {
+    if (!CrossingWithVertical(vertical1, x1, y1, x2, y2, x3, y3, x4, y4, x, y)) return false;
+  } else {
+    const double k1 = (y2 - y1) / (x2 - x1);
+    const double k2 = (y4 - y3) / (x4 - x3);
+    if (SameValue(k1, k2)) return false;
+    x = (k1 * x1 - k2 * x3 - y1 + y3) / (k1 - k2);
+    y = k1 * (x - x1) + y1;
+  }
   const double ux = x2 - x1, uy = y2 - y1, vx = x4 - x3, vy = y4 - y3;
   const double lengths = std::hypot(ux, uy) * std::hypot(vx, vy);
   if (lengths == 0) return false;

@@ -28,8 +28,10 @@ int RoundToPixel(double value);
 bool CircleThrough3Points(QPoint a, QPoint b, QPoint c, QPoint& centre, double& radius);
 
 // The crossing of line 1 through (x1, y1), (x2, y2) with line 2 through
-// (x3, y3), (x4, y4). False for a vertical line (equal x of its two points)
-// and for parallel lines (equal slopes), where no crossing can be computed.
+// (x3, y3), (x4, y4), from the slope form y = k x + b where both lines have
+// one; a vertical line (equal x of its two points) crosses the other at its
+// own x. False only for parallel lines (equal slopes, or both vertical) and
+// for a "line" whose two points are the same.
 bool LineIntersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                       double y4, double& x, double& y);
 

@@ -103,7 +103,7 @@ std::optional<CrossingFigures> LogCrossing(ResultLog& log, const TArrayOfTPoint&
     result.crossing = QPointF(x, y);
     log.Append(Fmt("criss point: x= %3.2f y= %3.2f ", x, y));
   } else {
-    log.Append("criss point: none, a line is vertical or the lines are parallel");
+    log.Append("criss point: none, the lines are parallel");
   }
   if (LineIntersectionWithAngle(p[0].x(), p[0].y(), p[1].x(), p[1].y(), p[2].x(), p[2].y(), p[3].x(), p[3].y(),
                                 x, y, angle)) {

@@ -46,14 +46,48 @@ TEST(LineIntersection, CrossingOfTheSelfCheckLines) {
   EXPECT_DOUBLE_EQ(y, 2.5);
 }
 
-TEST(LineIntersection, VerticalOrParallelLinesHaveNoCrossing) {
-  double x = 1, y = 2;
-  EXPECT_FALSE(LineIntersection(5, 0, 5, 10, 0, 0, 10, 10, x, y));   // line 1 vertical
-  EXPECT_FALSE(LineIntersection(0, 0, 10, 10, 3, 0, 3, 10, x, y));   // line 2 vertical
-  EXPECT_FALSE(LineIntersection(0, 0, 10, 10, 0, 5, 10, 15, x, y));  // parallel
-  EXPECT_FALSE(LineIntersection(0, 0, 10, 10, 0, 0, 10, 10, x, y));  // the same line
-  EXPECT_EQ(x, 1);
-  EXPECT_EQ(y, 2);
+// A vertical line crosses any line that is not vertical too; both
+// functions agree.
+TEST(LineIntersection, AVerticalLineCrossesAtItsOwnX) {
+  const struct {
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+    double x, y, angle;
+  } cases[] = {
+      {192, 200, 592, 200, 392, 100, 392, 500, 392, 200, 90},  // horizontal, then vertical
+      {392, 100, 392, 500, 192, 200, 592, 200, 392, 200, 90},  // vertical, then horizontal
+      {5, 0, 5, 10, 0, 0, 10, 10, 5, 5, 45},                   // vertical and a diagonal
+      {0, 0, 10, 10, 3, 10, 3, 0, 3, 3, 135},                  // a diagonal and a vertical pointing down
+  };
+  for (const auto& c : cases) {
+    double x = 0, y = 0, angle = 0;
+    ASSERT_TRUE(LineIntersection(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, x, y));
+    EXPECT_DOUBLE_EQ(x, c.x);
+    EXPECT_DOUBLE_EQ(y, c.y);
+    ASSERT_TRUE(LineIntersectionWithAngle(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, x, y, angle));
+    EXPECT_DOUBLE_EQ(x, c.x);
+    EXPECT_DOUBLE_EQ(y, c.y);
+    EXPECT_NEAR(angle, c.angle, 1e-9);
+  }
+}
+
+TEST(LineIntersection, ParallelLinesAndPointsHaveNoCrossing) {
+  const struct {
+    const char* name;
+    double x1, y1, x2, y2, x3, y3, x4, y4;
+  } cases[] = {
+      {"parallel", 0, 0, 10, 10, 0, 5, 10, 15},
+      {"the same line", 0, 0, 10, 10, 0, 0, 10, 10},
+      {"both vertical", 5, 0, 5, 10, 3, 0, 3, 10},
+      {"line 1 is one point", 5, 5, 5, 5, 0, 0, 10, 0},
+      {"line 2 is one point", 0, 0, 10, 0, 4, 4, 4, 4},
+  };
+  for (const auto& c : cases) {
+    double x = 1, y = 2, angle = 3;
+    EXPECT_FALSE(LineIntersection(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, x, y)) << c.name;
+    EXPECT_FALSE(LineIntersectionWithAngle(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, c.x4, c.y4, x, y, angle)) << c.name;
+    EXPECT_EQ(x, 1) << c.name;
+    EXPECT_EQ(y, 2) << c.name;
+  }
 }
 
 TEST(LineIntersectionWithAngle, CrossingAndAngleBetweenDirections) {

@@ -88,10 +88,10 @@ TEST(PointMeasurements, CrossingOfTwoLines) {
     bool crossing, angle;
   } cases[] = {
       {{{0, 0}, {10, 10}, {0, 10}, {10, 0}}, {"criss point: x= 5.00 y= 5.00 ", "angle: 90.00"}, true, true},
-      {{{0, 0}, {0, 10}, {0, 5}, {10, 5}},
-       {"criss point: none, a line is vertical or the lines are parallel", "Error"}, false, false},
-      {{{0, 0}, {10, 10}, {0, 5}, {10, 15}},
-       {"criss point: none, a line is vertical or the lines are parallel", "Error"}, false, false},
+      {{{0, 0}, {0, 10}, {0, 5}, {10, 5}}, {"criss point: x= 0.00 y= 5.00 ", "angle: 90.00"}, true, true},
+      {{{192, 200}, {592, 200}, {392, 100}, {392, 500}}, {"criss point: x= 392.00 y= 200.00 ", "angle: 90.00"}, true,
+       true},
+      {{{0, 0}, {10, 10}, {0, 5}, {10, 15}}, {"criss point: none, the lines are parallel", "Error"}, false, false},
   };
   for (const auto& c : cases) {
     StringListLog log;
