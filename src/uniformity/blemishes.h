@@ -8,8 +8,8 @@
 #include "uniformity/surface_fit.h"
 
 // The soft dark and bright spots of a flat field, from the 2 x 2 luminance
-// means |halfLuma| of |field|. |shading| is a smooth surface fitted to the
-// luminance; |stuck| are the stuck pixels, taken out first. Darkest and
-// brightest (largest contrast) first.
-std::vector<Blemish> FindBlemishes(const PixelBuffer& field, FloatPlane halfLuma, const PolynomialSurface& shading,
+// means |halfLuma| of |field|. The shading is fitted to blocks of
+// |cellSize| pixels; |stuck| are the stuck pixels, taken out first. Darkest
+// and brightest (largest contrast) first.
+std::vector<Blemish> FindBlemishes(const PixelBuffer& field, FloatPlane halfLuma, int cellSize,
                                    const std::vector<StuckPixel>& stuck);

@@ -23,11 +23,6 @@ constexpr int kZoneRows = 7;
 // follow a quartic, few enough for a blemish to be one outlier among many.
 constexpr int kCellsAcrossShortSide = 40;
 constexpr int kMinCellSize = 4;
-// The optical centre is the peak of a quadratic fitted to green (a lens
-// falls off about evenly in every direction); the shading that blemishes are
-// measured against is a quartic fitted to luminance, which follows a lens's
-// cos^4 falloff and a colour drift across it.
-constexpr int kShadingDegree = 4;
 // Points of each diagonal falloff profile, corner to corner.
 constexpr int kDiagonalPoints = 11;
 // A field whose fitted green falls by less than this from its peak to the
@@ -106,15 +101,16 @@ std::vector<SurfaceSample> CellSamples(const FieldPlanes& planes, const std::vec
   return samples;
 }
 
-std::optional<PolynomialSurface> FitCells(const FieldPlanes& planes, const std::vector<double>& levels, int degree,
-                                          int width, int height) {
-  return FitSurface(CellSamples(planes, levels), degree, QPointF(width / 2.0, height / 2.0),
+// The optical centre is the peak of a quadratic fitted to green: a lens
+// falls off about evenly in every direction from it.
+std::optional<PolynomialSurface> FitGreen(const FieldPlanes& planes, int width, int height) {
+  return FitSurface(CellSamples(planes, planes.cellGreen), 2, QPointF(width / 2.0, height / 2.0),
                     std::max(width, height) / 2.0);
 }
 
 // The peak of the surface fitted to green, or why there is none.
 void LocateOpticalCentre(const FieldPlanes& planes, int width, int height, FlatFieldResult& result) {
-  const std::optional<PolynomialSurface> green = FitCells(planes, planes.cellGreen, 2, width, height);
+  const std::optional<PolynomialSurface> green = FitGreen(planes, width, height);
   const std::optional<QPointF> peak = green ? green->QuadraticPeak() : std::nullopt;
   if (!peak) {
     result.noOpticalCentre = "the field does not fall off from a peak";
@@ -180,10 +176,8 @@ FlatFieldResult MeasureFlatField(const PixelBuffer& field) {
   result.shading = shading;
   LocateOpticalCentre(planes, field.width(), field.height(), result);
   result.stuckPixels = FindStuckPixels(field);
-  const PolynomialSurface luma = FitCells(planes, planes.cellLuma, kShadingDegree, field.width(), field.height())
-                                     .value_or(FlatSurface(shading.centreBox));
   result.map = MapOf(planes, shading.centreBox);
-  result.blemishes = FindBlemishes(field, std::move(planes.halfLuma), luma, result.stuckPixels);
+  result.blemishes = FindBlemishes(field, std::move(planes.halfLuma), planes.cellSize, result.stuckPixels);
   return result;
 }
 
