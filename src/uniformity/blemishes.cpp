@@ -84,11 +84,13 @@ PolynomialSurface FitShading(const FloatPlane& half, int block, const std::vecto
 // |half| over the shading.
 FloatPlane Flattened(const FloatPlane& half, const PolynomialSurface& shading, int width, int height) {
   FloatPlane flat = half;
-  for (int j = 0; j < flat.height; ++j)
+  for (int j = 0; j < flat.height; ++j) {
+    const std::vector<double> row = shading.AlongRow(CellCentre(j, height));
     for (int i = 0; i < flat.width; ++i) {
-      const double level = shading.At(CellCentre(i, width), CellCentre(j, height));
+      const double level = shading.AtRow(row, CellCentre(i, width));
       flat.At(i, j) = level > 0 ? static_cast<float>(half.At(i, j) / level) : 1.0f;
     }
+  }
   return flat;
 }
 
@@ -158,21 +160,43 @@ std::vector<float> SmoothedNoiseFactors(int length) {
   return factors;
 }
 
-// One pass of the Gaussian along rows (|alongRows|) or columns, the weights
-// renormalised where the edge cuts them.
-FloatPlane SmoothPass(const FloatPlane& in, bool alongRows) {
+// The Gaussian along each row, the weights renormalised where the edge
+// cuts them.
+FloatPlane SmoothRows(const FloatPlane& in) {
   const SmoothWeights weights = GaussianWeights();
   FloatPlane out = in;
-  const int length = alongRows ? in.width : in.height;
-  for (int j = 0; j < (alongRows ? in.height : in.width); ++j)
-    for (int i = 0; i < length; ++i) {
+  for (int j = 0; j < in.height; ++j) {
+    const float* row = &in.values[static_cast<size_t>(j) * in.width];
+    float* target = &out.values[static_cast<size_t>(j) * in.width];
+    for (int i = 0; i < in.width; ++i) {
+      const int k0 = std::max(-kSmoothReach, -i), k1 = std::min(kSmoothReach, in.width - 1 - i);
       float sum = 0, weight = 0;
-      for (int k = std::max(-kSmoothReach, -i); k <= std::min(kSmoothReach, length - 1 - i); ++k) {
-        sum += weights[k + kSmoothReach] * (alongRows ? in.At(i + k, j) : in.At(j, i + k));
+      for (int k = k0; k <= k1; ++k) {
+        sum += weights[k + kSmoothReach] * row[i + k];
         weight += weights[k + kSmoothReach];
       }
-      (alongRows ? out.At(i, j) : out.At(j, i)) = sum / weight;
+      target[i] = sum / weight;
     }
+  }
+  return out;
+}
+
+// The Gaussian down each column, a whole row at a time.
+FloatPlane SmoothColumns(const FloatPlane& in) {
+  const SmoothWeights weights = GaussianWeights();
+  FloatPlane out = in;
+  for (int j = 0; j < in.height; ++j) {
+    const int k0 = std::max(-kSmoothReach, -j), k1 = std::min(kSmoothReach, in.height - 1 - j);
+    float weight = 0;
+    for (int k = k0; k <= k1; ++k) weight += weights[k + kSmoothReach];
+    float* target = &out.values[static_cast<size_t>(j) * in.width];
+    std::fill(target, target + in.width, 0.0f);
+    for (int k = k0; k <= k1; ++k) {
+      const float w = weights[k + kSmoothReach] / weight;
+      const float* row = &in.values[static_cast<size_t>(j + k) * in.width];
+      for (int i = 0; i < in.width; ++i) target[i] += w * row[i];
+    }
+  }
   return out;
 }
 
@@ -266,7 +290,7 @@ Departures DeparturesOf(const FloatPlane& half, int block, const std::vector<uin
   const FloatPlane flat = Flattened(half, FitShading(half, block, leftOut, width, height), width, height);
   Departures d;
   const FloatPlane relative = RelativeToLocalMean(flat, kBackgroundReach, leftOut);
-  d.ratio = SmoothPass(SmoothPass(relative, true), false);
+  d.ratio = SmoothColumns(SmoothRows(relative));
   d.sigmas = InNoiseUnits(d.ratio);
   d.threshold = static_cast<float>(kNoiseSigmas);
   return d;

@@ -43,17 +43,18 @@ std::optional<StuckPixel> TestPixel(const PixelBuffer& field, int x, int y) {
 // The columns of a row worth a close look: a channel that steps at least
 // kCandidateStep from the same channel of the pixel to the left or right.
 // The first and last columns are always looked at.
-void CandidateColumns(const RGBTriple* row, int width, std::vector<uint8_t>& candidate) {
+void CandidateColumns(const RGBTriple* row, int width, std::vector<uint8_t>& steps, std::vector<uint8_t>& candidate) {
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(row);
   const int n = 3 * width;
   std::fill(candidate.begin(), candidate.end(), 0);
-  std::vector<uint8_t> steps(n, 0);
+  uint8_t any = 0;
   for (int i = 3; i < n - 3; ++i) {
     const int left = std::abs(bytes[i] - bytes[i - 3]);
     const int right = std::abs(bytes[i] - bytes[i + 3]);
     steps[i] = std::max(left, right) >= kCandidateStep;
+    any |= steps[i];
   }
-  for (int i = 3; i < n - 3; ++i)
+  for (int i = 3; any && i < n - 3; ++i)
     if (steps[i]) candidate[i / 3] = 1;
   candidate[0] = 1;
   candidate[width - 1] = 1;
@@ -63,9 +64,9 @@ void CandidateColumns(const RGBTriple* row, int width, std::vector<uint8_t>& can
 
 std::vector<StuckPixel> FindStuckPixels(const PixelBuffer& field) {
   std::vector<StuckPixel> found;
-  std::vector<uint8_t> candidate(field.width());
+  std::vector<uint8_t> candidate(field.width()), steps(3 * static_cast<size_t>(field.width()), 0);
   for (int y = 0; y < field.height(); ++y) {
-    CandidateColumns(Row(field, y), field.width(), candidate);
+    CandidateColumns(Row(field, y), field.width(), steps, candidate);
     for (int x = 0; x < field.width(); ++x) {
       if (!candidate[x]) continue;
       if (std::optional<StuckPixel> pixel = TestPixel(field, x, y)) found.push_back(*pixel);

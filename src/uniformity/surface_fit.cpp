@@ -82,6 +82,22 @@ double PolynomialSurface::At(double x, double y) const {
   return z;
 }
 
+std::vector<double> PolynomialSurface::AlongRow(double y) const {
+  const double v = (y - origin.y()) / scale;
+  std::vector<double> row(degree + 1, 0);
+  size_t k = 0;
+  for (int total = 0; total <= degree; ++total)
+    for (int j = 0; j <= total; ++j, ++k) row[total - j] += c[k] * std::pow(v, j);
+  return row;
+}
+
+double PolynomialSurface::AtRow(const std::vector<double>& row, double x) const {
+  const double u = (x - origin.x()) / scale;
+  double z = 0;
+  for (int i = degree; i >= 0; --i) z = z * u + row[i];
+  return z;
+}
+
 std::optional<QPointF> PolynomialSurface::QuadraticPeak() const {
   if (degree != 2) return std::nullopt;
   // The gradient vanishes where [2 c3, c4; c4, 2 c5] (u, v) = -(c1, c2).

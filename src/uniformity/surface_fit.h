@@ -22,6 +22,10 @@ struct PolynomialSurface {
   double scale = 1;
 
   double At(double x, double y) const;
+  // The surface along the row at |y|: the coefficients of u^0 .. u^degree,
+  // for many points of one row at the cost of a few products each.
+  std::vector<double> AlongRow(double y) const;
+  double AtRow(const std::vector<double>& row, double x) const;
   // The point where a quadratic surface is highest, when it has one
   // (curved down in every direction).
   std::optional<QPointF> QuadraticPeak() const;
