@@ -64,10 +64,11 @@ void CandidateColumns(const RGBTriple* row, int width, std::vector<uint8_t>& ste
 
 std::vector<StuckPixel> FindStuckPixels(const PixelBuffer& field) {
   std::vector<StuckPixel> found;
-  std::vector<uint8_t> candidate(field.width()), steps(3 * static_cast<size_t>(field.width()), 0);
-  for (int y = 0; y < field.height(); ++y) {
-    CandidateColumns(Row(field, y), field.width(), steps, candidate);
-    for (int x = 0; x < field.width(); ++x) {
+  const int width = field.width(), height = field.height();
+  std::vector<uint8_t> candidate(width), steps(3 * static_cast<size_t>(width), 0);
+  for (int y = 0; y < height; ++y) {
+    CandidateColumns(Row(field, y), width, steps, candidate);
+    for (int x = 0; x < width; ++x) {
       if (!candidate[x]) continue;
       if (std::optional<StuckPixel> pixel = TestPixel(field, x, y)) found.push_back(*pixel);
     }
