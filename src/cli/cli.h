@@ -129,3 +129,4 @@ std::vector<CliCommand> BatchCliCommands();
 std::vector<CliCommand> CameraCliCommands();
 std::vector<CliCommand> UpdateCliCommands();
 std::vector<CliCommand> PatternsCliCommands();
+std::vector<CliCommand> UniformityCliCommands();

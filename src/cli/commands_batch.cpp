@@ -28,7 +28,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The commands a plan may name: those that measure the crop area of an image.
-const QStringList kBatchMeasurements = {"sfr", "mtf", "esfr", "snr", "snr-absdev", "colorchecker"};
+const QStringList kBatchMeasurements = {"sfr", "mtf", "esfr", "snr", "snr-absdev", "colorchecker", "flatfield"};
 
 struct BatchRegion {
   QString name;
