@@ -50,6 +50,8 @@ struct AccuracyCase {
   FieldRecipe recipe;
 };
 
+void PrintTo(const AccuracyCase& c, std::ostream* os) { *os << c.name; }
+
 FieldRecipe Recipe(int width, int height, QPointF centre, double falloff, double noise, unsigned seed) {
   FieldRecipe f;
   f.width = width;

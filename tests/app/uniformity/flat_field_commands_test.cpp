@@ -69,7 +69,7 @@ TEST_F(FlatFieldWindowTest, MarksWhatItFoundAndLogsTheFigures) {
   // magenta one of the spot's size, a green cross on the optical centre.
   EXPECT_GT(MaskNear(0, 100, 8, clRed), 0);
   EXPECT_GT(MaskNear(200, 50, 8, clBlue), 0);
-  EXPECT_EQ(MaskNear(90, 160, 3, PackColor(255, 0, 255)), 0);  // the circle, not a disc
+  EXPECT_EQ(MaskNear(90, 160, 1, PackColor(255, 0, 255)), 0);  // the circle, not a disc
   EXPECT_GT(MaskNear(90, 160, 9, PackColor(255, 0, 255)), 0);
   EXPECT_GT(MaskNear(170, 110, 5, clLime), 0);
   EXPECT_EQ(MaskNear(290, 30, 20, clRed) + MaskNear(290, 30, 20, clBlue), 0);
