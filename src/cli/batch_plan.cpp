@@ -18,7 +18,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The commands a plan may name: those that measure the crop area of an image.
-const QStringList kBatchMeasurements = {"sfr", "mtf", "esfr", "snr", "snr-absdev", "colorchecker"};
+const QStringList kBatchMeasurements = {"sfr", "mtf", "esfr", "snr", "snr-absdev", "colorchecker", "flatfield"};
 
 // A plan that cannot run: exit 2, naming the place of the fault.
 CliUsageError PlanError(const QString& path, const QString& what) {

@@ -23,7 +23,7 @@ const std::vector<CliCommand>& AllCliCommands() {
     std::vector<CliCommand> all;
     for (auto&& group : {ImagingCliCommands(), ColourCliCommands(), SharpnessCliCommands(), MtfCliCommands(),
                           ColourChartCliCommands(), RegionsCliCommands(), GeometryCliCommands(), BatchCliCommands(),
-                          CameraCliCommands(), UpdateCliCommands(), PatternsCliCommands()})
+                          CameraCliCommands(), UpdateCliCommands(), PatternsCliCommands(), UniformityCliCommands()})
       all.insert(all.end(), group.begin(), group.end());
     return all;
   }();

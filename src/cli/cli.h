@@ -138,3 +138,4 @@ std::vector<CliCommand> BatchCliCommands();
 std::vector<CliCommand> CameraCliCommands();
 std::vector<CliCommand> UpdateCliCommands();
 std::vector<CliCommand> PatternsCliCommands();
+std::vector<CliCommand> UniformityCliCommands();

@@ -184,7 +184,7 @@ std::vector<CliCommandHelp> BatchHelp() {
   return {
       {"batch", "Measures every image x region x measurement of the JSON plan PLAN (images and globs relative to "
                 "its folder; regions as \"crop\" or \"fraction\"; measurements sfr, mtf, esfr, snr, snr-absdev, "
-                "colorchecker) and writes one record per item; a summary per region and measurement goes to stderr.",
+                "colorchecker, flatfield) and writes one record per item; a summary per region and measurement goes to stderr.",
        {{"--jobs", "N", "the number of worker processes, 1 to 256", "one per core"},
         {"--out", "FILE", "the file of the records", "standard output"},
         {"--format", "jsonl|csv", "the form of the records", "jsonl"},
@@ -254,11 +254,21 @@ std::vector<CliCommandHelp> PatternsHelp() {
 
 }  // namespace
 
+std::vector<CliCommandHelp> UniformityHelp() {
+  return {
+      {"flatfield", "Measures a flat, evenly lit field (the crop area, or the whole image): the corner-to-centre "
+                    "shading, the optical centre, the R/G and B/G colour shading over 9 x 7 zones, stuck pixels and "
+                    "blemishes, and judges them against the limits of the settings section [flat field] (none set "
+                    "by default). A failed limit is a measured result: a FAIL line, values.pass false, exit 0.",
+       {}, "the picture cannot be measured (too small for the shading boxes)", "flatfield field.png"},
+  };
+}
+
 const std::vector<CliCommandHelp>& CliHelpTable() {
   static const std::vector<CliCommandHelp> table = [] {
     std::vector<CliCommandHelp> all;
     for (auto&& group : {ImagingHelp(), ColourHelp(), SharpnessHelp(), MtfHelp(), ColourChartHelp(), RegionsHelp(),
-                         GeometryHelp(), BatchHelp(), CameraHelp(), UpdateHelp(), PatternsHelp()})
+                         GeometryHelp(), BatchHelp(), CameraHelp(), UpdateHelp(), PatternsHelp(), UniformityHelp()})
       all.insert(all.end(), group.begin(), group.end());
     return all;
   }();

@@ -6,8 +6,9 @@
 
 // The settings shipped with the program: the ColorChecker layouts
 // "color checker0/1/2" and the reference colours of the standard chart
-// (sRGB bytes in the layouts, L*a*b* in "X_rate_Color_Lab_Standard"). Built
-// in from resources/snipview.ini.
+// (sRGB bytes in the layouts, L*a*b* in "X_rate_Color_Lab_Standard"), and
+// the empty limits of the flat-field tests ("flat field"). Built in from
+// resources/snipview.ini.
 QByteArray DefaultChartSettings();
 
 // Adds to the settings file each section of the shipped settings that it

@@ -294,7 +294,8 @@ TEST(CliChartDefaults, ShippedReferencesGoBesideTheTool) {
   const QStringList lines = run();
   const QString settings = folder.Path("snipview.ini");
   EXPECT_EQ(IniFile(settings).ReadSections(), (QStringList{"color checker0", "color checker1",
-                                                           "color checker2", "X_rate_Color_Lab_Standard"}));
+                                                           "color checker2", "X_rate_Color_Lab_Standard",
+                                                           "flat field"}));
   EXPECT_TRUE(lines.contains("ref_RGB_1=     115,    82,     68"));
   EXPECT_TRUE(lines.contains("ref_Lab_24 =  20.46, -0.08, -0.97"));
 

@@ -11,7 +11,7 @@
 namespace {
 
 const QStringList kShippedSections{"color checker0", "color checker1", "color checker2",
-                                   "X_rate_Color_Lab_Standard"};
+                                   "X_rate_Color_Lab_Standard", "flat field"};
 
 TEST(DefaultSettings, NewFileGetsEverySection) {
   TempFolder folder;
@@ -24,6 +24,9 @@ TEST(DefaultSettings, NewFileGetsEverySection) {
   EXPECT_EQ(ini.ReadString("color checker0", "24_B", ""), "52");
   EXPECT_EQ(ini.ReadString("X_rate_Color_Lab_Standard", "L1", ""), "37.986");
   EXPECT_EQ(ini.ReadString("X_rate_Color_Lab_Standard", "b24", ""), "-0.973");
+  // The flat-field limits are there to be set, none is.
+  EXPECT_EQ(ini.ReadString("flat field", "min_corner_ratio", "absent"), "");
+  EXPECT_EQ(ini.ReadString("flat field", "max_blemishes", "absent"), "");
   EXPECT_TRUE(ReadFileBytes(path).startsWith("[color checker0]\r\n"));
 }
 
@@ -70,7 +73,7 @@ TEST(DefaultSettings, ExistingSectionsAndContentStayAsTheyAre) {
   const QByteArray mine =
       "[Styles]\nStyle=Fusion\n[COLOR CHECKER0]\n1_R=1\n[X_rate_Color_Lab_Standard]\nL1=99";
   const QString path = folder.WriteFile("snipview.ini", mine);
-  EXPECT_EQ(AddMissingChartSections(path), (QStringList{"color checker1", "color checker2"}));
+  EXPECT_EQ(AddMissingChartSections(path), (QStringList{"color checker1", "color checker2", "flat field"}));
   const QByteArray after = ReadFileBytes(path);
   EXPECT_TRUE(after.startsWith(mine + "\n\n[color checker1]\n")) << after.left(120).toStdString();
   EXPECT_FALSE(after.contains('\r'));

@@ -18,6 +18,7 @@
 #include "app/misc/about_commands.h"
 #include "app/geometry/pattern_commands.h"
 #include "app/camera/camera_commands.h"
+#include "app/uniformity/flat_field_commands.h"
 
 void InstallCommandSets(Workspace& workspace) {
   auto* sharpness = new SharpnessCommands(workspace);
@@ -38,4 +39,5 @@ void InstallCommandSets(Workspace& workspace) {
   new AboutCommands(workspace);
   new PatternCommands(workspace);
   new CameraCommands(workspace);
+  new FlatFieldCommands(workspace);
 }
