@@ -144,12 +144,8 @@ QStringList ItemCommandLine(const BatchMeasurement& m, const QRect& crop, const 
   return line << "--" << image;
 }
 
-BatchPlan ReadPlan(const QString& planFile, const QString& settings) {
-  QFile file;
-  QString reason;
-  if (!OpenRegularFileForReading(planFile, file, reason))
-    throw CliUsageError("Cannot read the batch plan \"" + planFile + "\": " + reason);
-  const QByteArray bytes = file.readAll();
+// The plan in |bytes|; image paths are relative to |folder|.
+BatchPlan ParsePlan(const QByteArray& bytes, const QDir& folder, const QString& settings) {
   Json plan;
   try {
     plan = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
@@ -158,7 +154,7 @@ BatchPlan ReadPlan(const QString& planFile, const QString& settings) {
   }
   if (!plan.is_object()) throw PlanError("$", "must be an object with \"images\", \"regions\" and \"measurements\"");
   BatchPlan parsed;
-  parsed.images = ExpandImages(plan.value("images", Json()), QFileInfo(planFile).absoluteDir());
+  parsed.images = ExpandImages(plan.value("images", Json()), folder);
   if (plan.contains("regions")) {
     const Json& regions = plan["regions"];
     if (!regions.is_array()) throw PlanError("$.regions", "must be a list");
@@ -178,6 +174,14 @@ BatchPlan ReadPlan(const QString& planFile, const QString& settings) {
     }
   }
   return parsed;
+}
+
+BatchPlan ReadPlan(const QString& planFile, const QString& settings) {
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(planFile, file, reason))
+    throw CliUsageError("Cannot read the batch plan \"" + planFile + "\": " + reason);
+  return ParsePlan(file.readAll(), QFileInfo(planFile).absoluteDir(), settings);
 }
 
 // ---------------------------------------------------------------- items
@@ -551,6 +555,8 @@ CliResult Batch(const CliRequest& request) {
 }
 
 }  // namespace
+
+void CheckBatchPlan(const QByteArray& bytes, const QString& folder) { ParsePlan(bytes, QDir(folder), QString()); }
 
 std::vector<CliCommand> BatchCliCommands() {
   return {
