@@ -1,20 +1,36 @@
 #include "fuzz_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+
+namespace {
+
+// The toolkit's warnings about damaged files would fill the log at every
+// input and slow the run down; fatal messages still end it.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtFatalMsg) return;
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+  abort();
+}
+
+}  // namespace
 
 void StartToolkit() {
-  static std::unique_ptr<QGuiApplication> application;
+  // Kept to the end of the process and never destroyed: the toolkit's own
+  // clean-up at exit would run after parts of it are gone.
+  static QGuiApplication* application = nullptr;
   if (application) return;
+  qInstallMessageHandler(QuietMessages);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   static int argc = 1;
   static char name[] = "snipview-fuzz";
   static char* argv[] = {name, nullptr};
-  application = std::make_unique<QGuiApplication>(argc, argv);
+  application = new QGuiApplication(argc, argv);
 }
 
 QByteArray InputBytes(const uint8_t* data, size_t size) {
@@ -22,7 +38,11 @@ QByteArray InputBytes(const uint8_t* data, size_t size) {
 }
 
 QString ScratchFolder() {
-  static QTemporaryDir folder;
+  // In memory where there is such a file system: the writers flush every
+  // file to the disk, which would make most of the time of a run.
+  static const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                                  : QDir::tempPath();
+  static QTemporaryDir folder(base + QStringLiteral("/snipview-fuzz-XXXXXX"));
   if (!folder.isValid()) abort();
   return folder.path();
 }

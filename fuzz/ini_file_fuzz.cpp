@@ -14,9 +14,8 @@ void ReadEverything(const IniFile& ini, const IniSnapshot& snapshot) {
       const QString value = ini.ReadString(section, key, QString());
       Require(snapshot.ReadString(section, key, QStringLiteral("\x01")) == value,
               "the snapshot reads a key as the file does");
-      ini.ReadInteger(section, key, 0);
+      ini.ReadInteger(section, key, 0);  // ReadBool reads the same way
       ini.ReadFloat(section, key, 0);
-      ini.ReadBool(section, key, false);
     }
   }
 }

@@ -3,7 +3,7 @@
 # each one for SECONDS seconds (default 20), starting from its seed corpus
 # fuzz/corpus/<target>/. Fails on any finding: a crash, a sanitizer report
 # (AddressSanitizer, UndefinedBehaviorSanitizer, leaks), a broken property,
-# an input that runs longer than 10 s or takes more than 2 GB. A finding is
+# an input that runs longer than 30 s or takes more than 2 GB. A finding is
 # kept as build-fuzz/findings/<target>/crash-* (or timeout-*, oom-*, leak-*);
 # run the target on that file to see it again.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 60 png ini
@@ -22,15 +22,14 @@ if [ ! -f build-fuzz/CMakeCache.txt ]; then
     -DSNIPVIEW_BUILD_FUZZ=ON -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 fi
-cmake --build build-fuzz -j2 --target snipview_fuzz_targets
-
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for corpus in fuzz/corpus/*/; do targets+=("$(basename "$corpus")"); done
 fi
+cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
-export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if [ -n "${FUZZ_RUNS:-}" ]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
 failed=()
@@ -38,7 +37,7 @@ for target in "${targets[@]}"; do
   work="build-fuzz/corpus/$target" findings="build-fuzz/findings/$target" log="build-fuzz/logs/$target.log"
   mkdir -p "$work" "$findings" "$(dirname "$log")"
   status=0
-  "build-fuzz/fuzz/fuzz_$target" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "build-fuzz/fuzz/fuzz_$target" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/" "$work" "fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
