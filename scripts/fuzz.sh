@@ -7,7 +7,8 @@
 # kept as build-fuzz/findings/<target>/crash-* (or timeout-*, oom-*, leak-*);
 # run the target on that file to see it again.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]     e.g. scripts/fuzz.sh 60 png ini
-#   FUZZ_RUNS=N scripts/fuzz.sh               N executions per target instead
+#   FUZZ_RUNS=N scripts/fuzz.sh 600           N executions per target, or 600 s
+#                                             when that comes first
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,7 +32,8 @@ cmake --build build-fuzz -j2 --target "${targets[@]/#/fuzz_}"
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-if [ -n "${FUZZ_RUNS:-}" ]; then limit=(-runs="$FUZZ_RUNS"); else limit=(-max_total_time="$seconds"); fi
+limit=(-max_total_time="$seconds")
+if [ -n "${FUZZ_RUNS:-}" ]; then limit+=(-runs="$FUZZ_RUNS"); fi
 failed=()
 for target in "${targets[@]}"; do
   work="build-fuzz/corpus/$target" findings="build-fuzz/findings/$target" log="build-fuzz/logs/$target.log"
