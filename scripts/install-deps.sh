@@ -18,6 +18,9 @@ PACKAGES=(
   pybind11-dev libpython3.11-dev python3-numpy python3-scipy python3-sklearn python-is-python3
   # image decoders that write straight into the 24-bit buffer; gzip for SVGZ
   libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  # fuzz targets (scripts/fuzz.sh): clang with libFuzzer and the sanitizer
+  # runtimes
+  clang libclang-rt-14-dev
   # tests and benchmarks (OpenCV's modules only for the comparisons of the
   # image benchmarks; the build does without them)
   libgtest-dev libgmock-dev libbenchmark-dev libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev

@@ -177,12 +177,8 @@ std::int64_t OffsetBeyondDepth(const QByteArray& json, int maxDepth) {
   return -1;
 }
 
-BatchPlan ReadBatchPlan(const QString& planFile, const QString& settingsFile) {
-  QFile file;
-  QString reason;
-  if (!OpenRegularFileForReading(planFile, file, reason))
-    throw CliUsageError("Cannot read the batch plan \"" + planFile + "\": " + reason);
-  const Json plan = ParsePlanJson(file.readAll());
+BatchPlan ParseBatchPlan(const QByteArray& bytes, const QDir& folder, const QString& settingsFile) {
+  const Json plan = ParsePlanJson(bytes);
   if (!plan.is_object()) throw PlanError("$", "must be an object with \"images\", \"regions\" and \"measurements\"");
   RequireItemLimit(ListSize(plan, "regions", 1) * ListSize(plan, "measurements", 0), "per image");
   BatchPlan parsed;
@@ -195,9 +191,17 @@ BatchPlan ReadBatchPlan(const QString& planFile, const QString& settingsFile) {
   const auto measurements = plan.find("measurements");
   parsed.measurements = ParseMeasurements(measurements == plan.end() ? Json() : *measurements, settingsFile);
   const auto images = plan.find("images");
-  parsed.images = ExpandImages(images == plan.end() ? Json() : *images, QFileInfo(planFile).absoluteDir());
+  parsed.images = ExpandImages(images == plan.end() ? Json() : *images, folder);
   RequireItemLimit(parsed.ItemCount(), "in all");
   return parsed;
+}
+
+BatchPlan ReadBatchPlan(const QString& planFile, const QString& settingsFile) {
+  QFile file;
+  QString reason;
+  if (!OpenRegularFileForReading(planFile, file, reason))
+    throw CliUsageError("Cannot read the batch plan \"" + planFile + "\": " + reason);
+  return ParseBatchPlan(file.readAll(), QFileInfo(planFile).absoluteDir(), settingsFile);
 }
 
 QStringList ItemCommandLine(const BatchMeasurement& m, const QRect& crop, const QString& image,

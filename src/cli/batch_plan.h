@@ -2,6 +2,7 @@
 
 // The plan of a batch: which images, which regions of each, which
 // measurements of each region; and the share of it that one shard runs.
+#include <QDir>
 #include <QByteArray>
 #include <QRect>
 #include <QString>
@@ -51,8 +52,11 @@ constexpr int kMaxPlanDepth = 32;
 // when they never do. Brackets inside strings do not count.
 std::int64_t OffsetBeyondDepth(const QByteArray& json, int maxDepth);
 
-// Reads and checks a plan; image paths and globs are relative to its folder.
-// CliUsageError naming the place of any fault ("$.regions[1].crop").
+// Checks the plan in |bytes|; image paths and globs are relative to
+// |folder|. CliUsageError naming the place of any fault ("$.regions[1].crop").
+BatchPlan ParseBatchPlan(const QByteArray& bytes, const QDir& folder, const QString& settingsFile);
+// Reads and checks a plan file; image paths and globs are relative to its
+// folder.
 BatchPlan ReadBatchPlan(const QString& planFile, const QString& settingsFile);
 
 // The command line that measures one item.

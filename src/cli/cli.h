@@ -74,6 +74,11 @@ CliResult RunCommandLine(const QStringList& arguments);
 // it; CliUsageError when it is not one.
 void CheckCommandLine(const QStringList& arguments);
 
+// Reads the bytes of a batch plan as `batch` does, with image paths relative
+// to |folder|, without running it; CliUsageError naming the place of a
+// fault.
+void CheckBatchPlan(const QByteArray& bytes, const QString& folder);
+
 // While one lives, ReadInputImage gives its picture for its file name
 // without reading the file again (a batch measures one image many times).
 class PreloadedImage {

@@ -307,6 +307,8 @@ CliResult BatchMerge(const CliRequest& request) {
 
 }  // namespace
 
+void CheckBatchPlan(const QByteArray& bytes, const QString& folder) { ParseBatchPlan(bytes, QDir(folder), QString()); }
+
 std::vector<CliCommand> BatchCliCommands() {
   return {
       {"batch",

@@ -239,17 +239,18 @@ std::optional<int64_t> AvailableMemoryBytes() {
 // Whether a buffer of |bytes| would fit in the memory still available. The
 // system promises more than it has; a buffer it could not back would end the
 // program when its pixels are first written, so large ones are checked first.
-bool MemoryCanHold(int64_t bytes) {
-  constexpr int64_t kCheckedFrom = 256LL << 20;
+bool MemoryCanHold(uint64_t bytes) {
+  constexpr uint64_t kCheckedFrom = 256ULL << 20;
   if (bytes < kCheckedFrom) return true;
   const std::optional<int64_t> available = AvailableMemoryBytes();
-  return !available || bytes <= *available;
+  return !available || (*available >= 0 && bytes <= static_cast<uint64_t>(*available));
 }
 
 }  // namespace
 
 PixelBuffer AllocatePixelBuffer(int width, int height) {
-  if (width > 0 && height > 0 && !MemoryCanHold(3LL * width * height))
+  // Unsigned: 3 x (2^31 - 1)^2 bytes is beyond the signed 64-bit range.
+  if (width > 0 && height > 0 && !MemoryCanHold(3ULL * static_cast<uint64_t>(width) * static_cast<uint64_t>(height)))
     throw SnipviewError(OutOfMemoryMessage(width, height));
   PixelBuffer buffer = NewPixelBuffer(width, height);
   if (buffer.isNull() && width > 0 && height > 0) throw SnipviewError(OutOfMemoryMessage(width, height));

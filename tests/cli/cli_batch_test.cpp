@@ -150,6 +150,18 @@ TEST_F(BatchTest, ABadPlanStopsBeforeAnyWorkNamingThePlaceOfTheFault) {
   EXPECT_TRUE(folderOut.err.contains("it is a folder")) << folderOut.err.toStdString();
 }
 
+TEST_F(BatchTest, APlanInMemoryIsCheckedAsTheBatchReadsItsFile) {
+  EXPECT_NO_THROW(CheckBatchPlan(EdgeAndPatchPlan(), folder_.Path("")));
+  // The globs match in the folder given, not in the working folder.
+  try {
+    CheckBatchPlan(EdgeAndPatchPlan(), folder_.Path("elsewhere"));
+    ADD_FAILURE() << "a glob matching nothing was accepted";
+  } catch (const CliUsageError& error) {
+    EXPECT_TRUE(error.Message().contains("batch plan $.images[0]: \"shot*.png\" matches no file"))
+        << error.Message().toStdString();
+  }
+}
+
 TEST_F(BatchTest, AFailedItemFailsAloneAndTheRunExitsOne) {
   QDir(folder_.Path("")).mkdir("adir.png");
   const QString plan = WritePlan(R"({"images": ["shot0.png", "adir.png", "missing.png"],

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <initializer_list>
 
@@ -411,6 +412,9 @@ TEST(ImageOpsTest, GrayScaleLineFormat) {
 TEST(ImageOpsTest, ABufferThatCannotBeAllocatedIsRefusedWithAClearMessage) {
   EXPECT_EQ(ErrorMessageOf([] { AllocatePixelBuffer(2000000000, 2000000000); }),
             "Not enough memory for an image of 2000000000 x 2000000000 pixels");
+  // 3 bytes a pixel of the largest size is beyond the signed 64-bit range.
+  EXPECT_EQ(ErrorMessageOf([] { AllocatePixelBuffer(INT_MAX, INT_MAX); }),
+            "Not enough memory for an image of 2147483647 x 2147483647 pixels");
   EXPECT_TRUE(AllocatePixelBuffer(0, 0).isNull());
   EXPECT_EQ(AllocatePixelBuffer(3, 2).size(), QSize(3, 2));
 }
