@@ -50,7 +50,7 @@ TEST(CliPoints, MeasurementsWithoutAFigureFail) {
   } cases[] = {
       {{"points", "circle", "0,0 5,5", "--frame", "10,10"}, "The circle needs 3 points, the point list holds 2\n"},
       {{"points", "circle", "0,0 5,5 10,10", "--frame", "10,10"}, "no circle: the three points lie on one line\n"},
-      {{"points", "cross", "0,0 0,10 0,5 10,5"}, "criss point: none, a line is vertical or the lines are parallel\nError\n"},
+      {{"points", "cross", "0,0 10,10 0,5 10,15"}, "criss point: none, the lines are parallel\nError\n"},
       {{"points", "smia", "0,0 0,102 200,0 200,102 100,1"}, "SMIA TV Distortion needs 6 points, the point list holds 5\n"},
       {{"points", "smia", "0,0 0,102 200,0 200,102 100,1 100,1"},
        "6\nA1:102.00, A2:102.00, B: 0.00\nDistortion: none, B is 0 (points 4 and 5 are the same)\n"},

@@ -164,7 +164,7 @@ TEST(BashCompletion, CompletesCommandsOptionsTheirWordsAndFileNames) {
   } cases[] = {
       {{"es"}, {"esfr"}},
       {{"he"}, {"help", "hex-to-float"}},
-      {{"help", "fl"}, {"flip", "float-to-hex"}},
+      {{"help", "fl"}, {"flatfield", "flip", "float-to-hex"}},
       {{"esfr", "--"}, {"--channel", "--crop", "--help", "--json", "--settings", "--version"}},
       {{"batch", "--"},
        {"--crop", "--format", "--help", "--jobs", "--json", "--no-curves", "--out", "--resume", "--settings", "--shard",

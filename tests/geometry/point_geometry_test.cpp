@@ -108,10 +108,11 @@ TEST(LineIntersectionWithAngle, CrossingAndAngleBetweenDirections) {
   }
 }
 
-TEST(LineIntersectionWithAngle, FailsForVerticalAndParallelLinesWithinTolerance) {
+TEST(LineIntersectionWithAngle, FailsForParallelLinesWithinTolerance) {
   double x = 0, y = 0, angle = 0;
-  EXPECT_FALSE(LineIntersectionWithAngle(5, 0, 5, 10, 0, 0, 10, 10, x, y, angle));
   EXPECT_FALSE(LineIntersectionWithAngle(0, 0, 10, 10, 0, 5, 10, 15, x, y, angle));
+  // Two lines within the tolerance of vertical are parallel too.
+  EXPECT_FALSE(LineIntersectionWithAngle(5, 0, 5 + 1e-13, 10, 3, 0, 3, 10, x, y, angle));
   // Slopes 1 and 1 + 1e-14 are the same within the tolerance.
   EXPECT_FALSE(LineIntersectionWithAngle(0, 0, 1, 1, 0, 5, 1, 6 + 1e-14, x, y, angle));
   EXPECT_TRUE(LineIntersectionWithAngle(0, 0, 1, 1, 0, 5, 1, 6.001, x, y, angle));
