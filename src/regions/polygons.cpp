@@ -291,7 +291,7 @@ TArrayOfTPoint MaskBoundaryPixels(const PixelBuffer& mask) { return MaskBoundary
 // position up to the current one is chained already. A point and its rank
 // are kept side by side, as one swap moves both. Built for processors with
 // and without a popcount instruction.
-__attribute__((target_clones("popcnt", "default")))
+SNIPVIEW_POPCOUNT_KERNEL
 TArrayOfArrayOfTPoint ChainBoundaryPixels(TArrayOfTPoint L) {
   TArrayOfArrayOfTPoint chains;
   if (L.isEmpty()) return chains;
