@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     paths << WriteScratchFile(QStringLiteral("cam%1.bmp.inf").arg(paths.size()), part);
   StringListLog log;
   KeyReadError error;
-  if (!RunResultFileStatistics(paths, QString(), log, error)) return 0;
+  if (!RunResultFileStatistics(paths, {}, log, error)) return 0;
   static const QRegularExpression notANumber(QStringLiteral("(?<![\\w.])[-+]?(nan|inf)(?![\\w.])"),
                                              QRegularExpression::CaseInsensitiveOption);
   for (const QString& line : log.Lines()) Require(!line.contains(notANumber), "no line shows nan or inf");
