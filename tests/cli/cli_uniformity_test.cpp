@@ -10,20 +10,12 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A 320 x 240 field falling off about (170, 110), with a hot pixel on the
-// border, a dead one inside and one dark spot, saved as PNG.
+// The small field with a hot pixel, a dead one and a dark spot, saved as
+// PNG.
 class FlatFieldCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FieldRecipe f;
-    f.width = 320;
-    f.height = 240;
-    f.centre = QPointF(170, 110);
-    f.cornerFalloff = 0.4;
-    f.noise = 1.5;
-    f.stuck = {{0, 100, {255, 255, 255}}, {200, 50, {0, 0, 0}}};
-    f.spots = {{90, 160, 12, 0.06}};
-    image_ = RenderField(f);
+    image_ = RenderField(SmallFieldWithDefects());
     imagePath_ = folder_.Path("field.png");
     WritePixelBuffer(imagePath_, image_, 95);
   }

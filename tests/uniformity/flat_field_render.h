@@ -74,3 +74,18 @@ inline PixelBuffer RenderField(const FieldRecipe& f) {
   for (const StuckTruth& s : f.stuck) Row(field, s.y)[s.x] = s.value;
   return field;
 }
+
+// A 320 x 240 field falling off about (170, 110), with a hot pixel on the
+// left border, a dead one inside and a dark spot 12 pixels across: the field
+// the window and the command-line tests measure.
+inline FieldRecipe SmallFieldWithDefects() {
+  FieldRecipe f;
+  f.width = 320;
+  f.height = 240;
+  f.centre = QPointF(170, 110);
+  f.cornerFalloff = 0.4;
+  f.noise = 1.5;
+  f.stuck = {{0, 100, {255, 255, 255}}, {200, 50, {0, 0, 0}}};
+  f.spots = {{90, 160, 12, 0.06}};
+  return f;
+}

@@ -12,20 +12,11 @@
 
 namespace {
 
-// A 320 x 240 field falling off about (170, 110) with a hot pixel on the
-// left border, a dead one inside and a dark spot 12 pixels across.
+// The small field with a hot pixel, a dead one and a dark spot.
 class FlatFieldWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FieldRecipe f;
-    f.width = 320;
-    f.height = 240;
-    f.centre = QPointF(170, 110);
-    f.cornerFalloff = 0.4;
-    f.noise = 1.5;
-    f.stuck = {{0, 100, {255, 255, 255}}, {200, 50, {0, 0, 0}}};
-    f.spots = {{90, 160, 12, 0.06}};
-    ShowPicture(W(), RenderField(f));
+    ShowPicture(W(), RenderField(SmallFieldWithDefects()));
   }
   TForm_Main& W() { return *f.window; }
   FlatFieldCommands& Commands() { return CommandsOf<FlatFieldCommands>(W()); }
