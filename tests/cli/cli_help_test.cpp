@@ -132,9 +132,10 @@ TEST(ManPages, RenderWithoutWarnings) {
     EXPECT_EQ(man.exitCode(), 0);
     EXPECT_EQ(QString::fromUtf8(man.readAllStandardError()), "");
     for (const QString& text : c.contains) EXPECT_TRUE(page.contains(text)) << text.toStdString();
-    if (QString(c.file) == "snipview-cli.1")
+    if (QString(c.file) == "snipview-cli.1") {
       for (const CliCommand& command : AllCliCommands())
         EXPECT_TRUE(page.contains("   " + command.name)) << command.name.toStdString();
+    }
   }
 }
 

@@ -91,7 +91,10 @@ TEST_F(FlatFieldCliTest, UnreadableInputsAndBadLimitsExitTwo) {
 
 TEST_F(FlatFieldCliTest, SmallPictureFailsWithTheReason) {
   const QString small = folder_.Path("small.png");
-  WritePixelBuffer(small, RenderField(FieldRecipe{.width = 16, .height = 16}), 95);
+  FieldRecipe tiny;
+  tiny.width = 16;
+  tiny.height = 16;
+  WritePixelBuffer(small, RenderField(tiny), 95);
   const CliRun run = RunTool({"flatfield", small});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.contains("Flat field fail: the picture is smaller than 24 x 24 pixels"));
