@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "imaging/image_file.h"
+
 namespace {
 
 // The toolkit's warnings about damaged files would fill the log at every
@@ -31,6 +33,11 @@ void StartToolkit() {
   static char name[] = "snipview-fuzz";
   static char* argv[] = {name, nullptr};
   application = new QGuiApplication(argc, argv);
+}
+
+void StartToolkitForPictures() {
+  StartToolkit();
+  SetImagePixelLimit(1 << 22);
 }
 
 QByteArray InputBytes(const uint8_t* data, size_t size) {

@@ -13,6 +13,10 @@
 // and the image plug-ins work as in the program.
 void StartToolkit();
 
+// StartToolkit, and pictures limited to 4 MP: a header may claim any size,
+// and a refusal is as good a test as a decode, without gigabytes of pixels.
+void StartToolkitForPictures();
+
 // The input as bytes (a deep copy: the parsers may keep it).
 QByteArray InputBytes(const uint8_t* data, size_t size);
 

@@ -26,10 +26,7 @@ void Decode(QIODevice& device) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartToolkit();
-  // Small pictures only: a header may claim any size, and a refusal
-  // is as good a test as a decode, without gigabytes of pixels.
-  SetImagePixelLimit(1 << 22);
+  StartToolkitForPictures();
   return 0;
 }
 

@@ -6,8 +6,7 @@
 #include "imaging/image_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartToolkit();
-  SetImagePixelLimit(1 << 22);
+  StartToolkitForPictures();
   return 0;
 }
 

@@ -8,8 +8,7 @@
 #include "imaging/svg_file.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  StartToolkit();
-  SetImagePixelLimit(1 << 22);
+  StartToolkitForPictures();
   return 0;
 }
 
